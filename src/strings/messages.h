@@ -12,6 +12,14 @@
 #include <string_view>
 #include <vector>
 
+// The C99 printf that every build uses (MinGW's, not the older one of
+// Windows' own runtime), for the compiler's check of the formats.
+#ifdef __MINGW_PRINTF_FORMAT
+#define VORLANEX_PRINTF __MINGW_PRINTF_FORMAT
+#else
+#define VORLANEX_PRINTF printf
+#endif
+
 namespace vorlanex {
 
 struct Message {
@@ -44,7 +52,7 @@ class Messages {
 void print(const Messages& messages, std::FILE* out = stderr);
 
 /// printf into a string.
-[[gnu::format(printf, 1, 2)]] std::string format(const char* format, ...);
+[[gnu::format(VORLANEX_PRINTF, 1, 2)]] std::string format(const char* format, ...);
 
 /// The word as messages quote it: in single quotes, with every byte that a
 /// terminal could take for something else (controls, DEL, bytes past ASCII)

@@ -219,12 +219,6 @@ void usb_set_quiet() {
     quiet = true;
 }
 
-const char* usb_open_hint(int libusb_error, bool is_quiet) {
-    if (is_quiet || libusb_error != LIBUSB_ERROR_ACCESS) return nullptr;
-    return "hint: permission denied: install the udev rule 60-vorlanex.rules (see the README), "
-           "then unplug and replug the controller\n";
-}
-
 bool usb_ping(DeviceRecord& record) {
     int code = 0;
     return find_device(record, code).handle != nullptr;

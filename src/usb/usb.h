@@ -85,8 +85,9 @@ void usb_lookup(DeviceRecord& record);
 /// selection could be opened.
 std::string usb_not_found(const DeviceRecord& record);
 
-/// The "hint: " line that follows a failed open, or none: only a permission
-/// failure gets one, and nothing is said while the link is quiet.
+/// The "hint: " line that follows a failed open, or none: only a failure the
+/// user can mend gets one (the device's permissions, on Windows its driver),
+/// and nothing is said while the link is quiet.
 const char* usb_open_hint(int libusb_error, bool quiet);
 
 }  // namespace vorlanex

@@ -1,6 +1,5 @@
 #include "vorlanex/files.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,6 +10,7 @@
 
 #include "strings/messages.h"
 #include "strings/numbers.h"
+#include "vorlanex/file_system.h"
 
 namespace vorlanex {
 
@@ -57,7 +57,7 @@ std::string size_text(std::size_t bytes) {
 std::optional<Bytes> read_input(const std::string& word, std::size_t limit, Dash dash) {
     const bool standard = dash == Dash::StandardInput && word == kStandardInput;
     const std::string name = standard ? "stdin" : word;
-    const int fd = standard ? STDIN_FILENO : ::open(word.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = standard ? STDIN_FILENO : open_for_reading(word);
     if (fd < 0) {
         report_file_error(name);
         return std::nullopt;
@@ -79,18 +79,6 @@ std::optional<Bytes> read_input(const std::string& word, std::size_t limit, Dash
     }
     report_file_error(name);
     return std::nullopt;
-}
-
-void occupy_closed_standard_streams() {
-    for (const int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
-        if (::fcntl(fd, F_GETFD) >= 0 || errno != EBADF) continue;
-        // The lowest free number: `fd` itself, as the lower ones are open by now.
-        const int null = ::open("/dev/null", fd == STDIN_FILENO ? O_WRONLY : O_RDONLY);
-        if (null >= 0 && null != fd) {
-            ::dup2(null, fd);
-            ::close(null);
-        }
-    }
 }
 
 bool ends_with(std::string_view text, std::string_view suffix) {

@@ -38,14 +38,6 @@ enum class Dash { StandardInput, FileName };
 std::optional<Bytes> read_input(const std::string& word, std::size_t limit,
                                 Dash dash = Dash::StandardInput);
 
-/// Opens /dev/null onto each of descriptors 0, 1 and 2 that is closed, the
-/// wrong way round: write-only for standard input, read-only for the others.
-/// A file opened later can then not take a standard stream's number (and be
-/// read as standard input, or get the tool's messages), while reading a
-/// closed standard input or writing a closed standard output still fails with
-/// EBADF, as the user who closed it expects. Call it first in main.
-void occupy_closed_standard_streams();
-
 /// The text ends with the suffix, ASCII letters compared without regard to
 /// case: how file names tell their format (".conf", ".hex", ".bin").
 bool ends_with(std::string_view text, std::string_view suffix);

@@ -10,6 +10,7 @@
 #include "language/keys.h"
 #include "strings/messages.h"
 #include "strings/numbers.h"
+#include "vorlanex/console.h"
 #include "vorlanex/operations.h"
 
 namespace vorlanex {
@@ -75,7 +76,13 @@ void keys() {
     }
 }
 
-void complain() {}
+void complain() {
+    if (!started_outside_command_prompt()) return;
+    std::fputs("\n!THIS IS A COMMANDLINE APPLICTION, PLEASE RUN IT FROM A COMMAND PROMPT INSTEAD!\n\n",
+               stdout);
+    std::fflush(stdout);
+    wait_for_key();
+}
 
 std::uint16_t parse_delay(const char* text) {
     return static_cast<std::uint16_t>(number_or_zero(text) & 0xFFFF);

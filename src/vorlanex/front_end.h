@@ -29,8 +29,10 @@ using Operation = int (*)(Session& session, const Words& words);
 void usage();
 void version();
 void keys();
-/// Would keep the window of a tool started outside a command prompt open;
-/// a terminal program on this platform has no such window, so it does nothing.
+/// Keeps the window of a tool started outside a command prompt open: a
+/// notice on standard output, then a wait for a key. Nothing where the tool
+/// runs in a command prompt (and on platforms whose terminal programs have no
+/// window of their own).
 void complain();
 
 /// The -D argument: a number as strtoll with base 0 reads it, cut to 16 bits;

@@ -1,7 +1,7 @@
-#include "vorlanex/files.h"
+#include "vorlanex/console.h"
 #include "vorlanex/front_end.h"
 
 int main(int argc, char** argv) {
-    vorlanex::occupy_closed_standard_streams();
+    vorlanex::prepare_standard_streams();
     return vorlanex::run(argc, argv);
 }

@@ -42,7 +42,8 @@ class Output {
         Replace,  // a temporary file renamed over the target at commit
     };
     Output(std::string name, int fd, Way way, std::string temporary = {}, std::string target = {});
-    static std::optional<Output> open_file(const std::string& name, const std::string& target);
+    static std::optional<Output> open_file(const std::string& name, const std::string& target,
+                                          bool exists);
     static std::optional<Output> open_in_place(const std::string& name, const std::string& target);
     bool write_and_close(std::string_view content);
     void abandon();

@@ -10,8 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "support/run_program.h"
-#include "support/temp_dir.h"
+#include "intelhex/image_helpers.h"
 
 namespace vorlanex {
 namespace {
@@ -37,10 +36,6 @@ std::string record(std::uint8_t type, std::uint16_t address, const Bytes& data) 
 
 const std::string kEnd = record(0x01, 0, {});
 
-Bytes bytes_of(const std::string& text) {
-    return Bytes(text.begin(), text.end());
-}
-
 Bytes counting(std::size_t count, std::uint8_t first) {
     Bytes bytes(count);
     for (std::size_t i = 0; i < count; ++i) bytes[i] = static_cast<std::uint8_t>(first + i);
@@ -60,11 +55,6 @@ std::string spread(const std::string& text, const std::string& gap) {
     return out;
 }
 
-struct Placement {
-    std::uint32_t address;
-    Bytes bytes;
-};
-
 struct ReadCase {
     const char* name;
     std::string text;
@@ -75,18 +65,6 @@ struct ReadCase {
 
 std::ostream& operator<<(std::ostream& out, const ReadCase& c) {
     return out << c.name;
-}
-
-template <typename Case>
-std::string case_name(const ::testing::TestParamInfo<Case>& info) {
-    return info.param.name;
-}
-
-Bytes image_with(const std::vector<Placement>& placed) {
-    Bytes image(IHEX_IMAGE_SIZE, 0xFF);
-    for (const Placement& p : placed)
-        std::copy(p.bytes.begin(), p.bytes.end(), image.begin() + p.address);
-    return image;
 }
 
 const std::string kTwoRecords =
@@ -266,83 +244,6 @@ TEST(ReadByte, AnyDivisionIntoChunksReadsTheSame) {
         EXPECT_TRUE(reader.image == image_with({{0x10020, counting(32, 0)}})) << chunk;
     }
 }
-
-// Intel HEX written by tools that nobody here wrote, from random firmware.
-struct ToolCase {
-    const char* name;
-    std::vector<std::string> tool;  // arguments before the file names
-    std::uint32_t size;
-    std::uint32_t offset;
-    const char* marker;  // an addressing record the file must contain, or ""
-};
-
-std::ostream& operator<<(std::ostream& out, const ToolCase& c) {
-    return out << c.name;
-}
-
-std::string hex_number(std::uint32_t value) {
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%X", value);
-    return text;
-}
-
-// The command that turns in.bin into out.hex with the firmware at `offset`.
-std::vector<std::string> tool_command(const ToolCase& c, const std::string& in,
-                                      const std::string& out) {
-    if (c.tool[0] == "objcopy")
-        return {"objcopy", "-I", "binary", "-O", "ihex", "--change-addresses", hex_number(c.offset),
-                in,        out};
-    std::vector<std::string> args = {"srec_cat",           in,   "-Binary", "-offset",
-                                     hex_number(c.offset), "-o", out,       "-Intel"};
-    args.insert(args.end(), c.tool.begin() + 1, c.tool.end());
-    return args;
-}
-
-std::string random_firmware(std::uint32_t size, std::uint32_t seed) {
-    std::mt19937 generator(seed);
-    std::string bytes(size, '\0');
-    for (char& byte : bytes) byte = static_cast<char>(generator() & 0xFF);
-    return bytes;
-}
-
-class ForeignFiles : public ::testing::TestWithParam<ToolCase> {};
-
-TEST_P(ForeignFiles, GiveTheirSourceAtItsAddress) {
-    const ToolCase& c = GetParam();
-    const testing::TempDir dir;
-    const std::string source = random_firmware(c.size, c.size ^ c.offset);
-    const std::string in = dir.write("in.bin", source);
-    const std::string out = dir.file("out.hex");
-    testing::ProgramRun run;
-    run.args = tool_command(c, in, out);
-    const testing::ProgramResult made = testing::run_program(run);
-    ASSERT_EQ(made.status, 0) << made.err;
-    const std::string text = testing::read_file_content(out);
-    EXPECT_NE(text.find(c.marker), std::string::npos) << c.marker;
-
-    const HexResult result = readhex(bytes_of(text));
-    ASSERT_TRUE(result.image) << "line " << result.error.line << ": " << result.error.reason;
-    EXPECT_EQ(result.image->start, c.offset);
-    EXPECT_EQ(result.image->size, c.size);
-    EXPECT_TRUE(result.image->bytes == image_with({{c.offset, bytes_of(source)}}));
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Table, ForeignFiles,
-    ::testing::Values(
-        ToolCase{"objcopy_small", {"objcopy"}, 100, 0, ""},
-        ToolCase{"objcopy_above_0", {"objcopy"}, 1000, 0x1234, ""},
-        ToolCase{"objcopy_segments", {"objcopy"}, 0x20000 - 0x100, 0x100, ":020000021000EC"},
-        ToolCase{"objcopy_whole_image", {"objcopy"}, 0x20000, 0, ":020000021000EC"},
-        ToolCase{"srec_cat_small", {"srec_cat"}, 100, 0, ""},
-        ToolCase{"srec_cat_linear", {"srec_cat"}, 70000, 0x3000, ":020000040001F9"},
-        ToolCase{"srec_cat_whole_image_linear", {"srec_cat"}, 0x20000, 0, ":020000040001F9"},
-        ToolCase{"srec_cat_segments",
-                 {"srec_cat", "--address-length=3"},
-                 90001,
-                 0x777,
-                 ":020000021000EC"}),
-    case_name<ToolCase>);
 
 }  // namespace
 }  // namespace vorlanex

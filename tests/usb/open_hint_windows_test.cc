@@ -1,0 +1,31 @@
+#include <gtest/gtest.h>
+#include <libusb.h>
+
+#include <string>
+
+#include "usb/usb.h"
+
+namespace vorlanex {
+namespace {
+
+// Without the WinUSB driver libusb cannot open the controller at all, and
+// says "not supported" (no driver or another one) or "access denied".
+TEST(UsbOpenHint, ADriverFailureGetsTheWinUsbHintAndNotWhileQuiet) {
+    for (const int error : {LIBUSB_ERROR_NOT_SUPPORTED, LIBUSB_ERROR_ACCESS}) {
+        const char* hint = usb_open_hint(error, false);
+        ASSERT_NE(hint, nullptr) << error;
+        const std::string text(hint);
+        EXPECT_TRUE(text.starts_with("hint: ")) << text;
+        for (const char* word : {"WinUSB", "1209:7661", "16c0:05dc", "Zadig"})
+            EXPECT_NE(text.find(word), std::string::npos) << word << " in " << text;
+        EXPECT_EQ(text.find('\n'), text.size() - 1) << "one line: " << text;
+        EXPECT_EQ(usb_open_hint(error, true), nullptr) << error;
+    }
+    for (const int error : {LIBUSB_ERROR_IO, LIBUSB_ERROR_NO_DEVICE, LIBUSB_ERROR_BUSY,
+                            LIBUSB_ERROR_NOT_FOUND, LIBUSB_ERROR_OTHER}) {
+        EXPECT_EQ(usb_open_hint(error, false), nullptr) << error;
+    }
+}
+
+}  // namespace
+}  // namespace vorlanex
