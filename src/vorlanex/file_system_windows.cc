@@ -110,8 +110,12 @@ FileKind kind_of(const Probe& probe) {
 
 }  // namespace
 
+// The C runtime refuses a directory as "permission denied": the same words
+// as elsewhere say what it is.
 int open_for_reading(const std::string& path) {
-    return ::_open(path.c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
+    const int fd = ::_open(path.c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
+    if (fd < 0 && errno == EACCES && file_kind(path) == FileKind::Directory) errno = EISDIR;
+    return fd;
 }
 
 int open_for_writing(const std::string& path) {
