@@ -2,7 +2,9 @@
 #include <io.h>
 #include <windows.h>
 
+#include <cstdint>
 #include <cstdio>
+#include <initializer_list>
 #include <cstdlib>
 
 #include "vorlanex/console.h"
@@ -10,11 +12,22 @@
 namespace vorlanex {
 
 // The C runtime turns LF into CR LF and stops reading at 0x1A in text mode:
-// an image on standard output or input would not be the same bytes.
+// an image on standard output or input would not be the same bytes. A stream
+// the tool was started without gets NUL the wrong way round (write-only for
+// standard input), so that using it fails as "Bad file descriptor", as it does
+// elsewhere, and no file opened later takes its number.
 void prepare_standard_streams() {
-    ::_setmode(::_fileno(stdin), _O_BINARY);
-    ::_setmode(::_fileno(stdout), _O_BINARY);
-    ::_setmode(::_fileno(stderr), _O_BINARY);
+    for (const int fd : {0, 1, 2}) {
+        const intptr_t handle = ::_get_osfhandle(fd);
+        if (handle == -1 || handle == -2) {
+            const int null = ::_open("NUL", fd == 0 ? _O_WRONLY : _O_RDONLY);
+            if (null >= 0 && null != fd) {
+                ::_dup2(null, fd);
+                ::_close(null);
+            }
+        }
+        ::_setmode(fd, _O_BINARY);
+    }
 }
 
 // A command prompt answers a query of its title with no room for it by 0
