@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "intelhex/intelhex.h"
-#include "support/run_program.h"
 #include "support/temp_dir.h"
+#include "vorlanex/flash_helpers.h"
 
 namespace vorlanex {
 namespace {
@@ -53,6 +53,8 @@ TEST(LoadFirmware, ReadsEitherFormAndRefusesWhatCannotBeSent) {
          "Trying to parse Intel HEX format...OK\nParsed 3 bytes starting at 0x123\n", true, 0x123,
          3},
         {"fw.Bin", "raw bytes", "", true, 0, 9},
+        // Bytes that a text mode would drop or stop at: every one of them counts.
+        {"traps.bin", std::string("\r\n\x1a\x1a\r\n\0", 7), "", true, 0, 7},
         // A .bin file is the flash itself: up to the 128 KiB it holds.
         {"flash.bin", std::string(IHEX_IMAGE_SIZE, 'x'), "", true, 0, IHEX_IMAGE_SIZE},
         {"beyond.BIN", std::string(IHEX_IMAGE_SIZE + 1, 'x'), "error: @: larger than 128 KiB\n",
@@ -99,25 +101,10 @@ std::vector<std::uint32_t> progress_of(const std::vector<FirmwareBlock>& blocks)
     return progress;
 }
 
-// What flash holds after the blocks, from address 0.
-Bytes flash_of(const std::vector<FirmwareBlock>& blocks) {
-    Bytes flash;
-    for (const FirmwareBlock& block : blocks)
-        flash.insert(flash.end(), block.bytes.begin(), block.bytes.end());
-    return flash;
-}
-
 Bytes counting(std::size_t count) {
     Bytes bytes(count);
     for (std::size_t i = 0; i < count; ++i) bytes[i] = static_cast<std::uint8_t>(i * 7 + 1);
     return bytes;
-}
-
-// `data` at `address`, erased flash around it, up to `length` bytes.
-Bytes erased_with(std::size_t length, std::size_t address, const Bytes& data) {
-    Bytes flash(length, 0xFF);
-    std::copy(data.begin(), data.end(), flash.begin() + address);
-    return flash;
 }
 
 TEST(PlanBlocks, SendsEveryBlockWithDataAndOneMore) {
@@ -164,38 +151,6 @@ TEST(PlanBlocks, CountsOnPast64KiB) {
     ASSERT_EQ(whole.size(), 2049u);
     EXPECT_EQ(whole.back().offset, 0x20000u);
     EXPECT_EQ(flash_of(whole), erased_with(2049 * 64, 0, Bytes(0x20000, 0x5A)));
-}
-
-// A file from a tool nobody here wrote, through the loader and the blocks:
-// flash ends up holding the source at its address and nothing else.
-TEST(PlanBlocks, PutsAForeignHexFileIntoFlashAsItsSource) {
-    const testing::TempDir dir;
-    std::mt19937 generator(6);
-    std::string source(70001, '\0');
-    for (char& byte : source) byte = static_cast<char>(generator() & 0xFF);
-    testing::ProgramRun run;
-    run.args = {"objcopy",
-                "-I",
-                "binary",
-                "-O",
-                "ihex",
-                "--change-addresses",
-                "0x1000",
-                dir.write("in.bin", source),
-                dir.file("fw.hex")};
-    const testing::ProgramResult made = testing::run_program(run);
-    ASSERT_EQ(made.status, 0) << made.err;
-
-    ::testing::internal::CaptureStderr();
-    const auto firmware = load_firmware(dir.file("fw.hex"));
-    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
-              "Trying to parse Intel HEX format...OK\nParsed 70001 bytes starting at 0x1000\n");
-    ASSERT_TRUE(firmware);
-    const auto blocks = plan_blocks(*firmware);
-    const std::size_t end = 0x1000 + source.size();
-    EXPECT_EQ(blocks.size(), (end + 63) / 64 + 1);
-    EXPECT_EQ(flash_of(blocks),
-              erased_with(blocks.size() * 64, 0x1000, Bytes(source.begin(), source.end())));
 }
 
 }  // namespace
