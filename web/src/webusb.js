@@ -19,7 +19,9 @@ const kDirectionIn = 0x80;
 
 function code_of(error) {
   switch (error?.name) {
+    // A device that went away: gone, or closed by the browser on its removal.
     case "NotFoundError":
+    case "InvalidStateError":
       return kNoDevice;
     case "SecurityError":
       return kAccessDenied;
