@@ -30,6 +30,7 @@ import urllib.request
 from selenium import webdriver
 from selenium.webdriver.chromium.remote_connection import ChromiumRemoteConnection
 from selenium.webdriver.common.by import By
+from selenium.webdriver.remote.file_detector import UselessFileDetector
 from selenium.webdriver.support.ui import WebDriverWait
 
 sys.path.insert(0, os.path.dirname(__file__))
@@ -125,7 +126,25 @@ class Browser:
         connection = ChromiumRemoteConnection(self.driver_url, "goog", "chrome")
         self.driver = webdriver.Remote(command_executor=connection, options=options)
         self.driver.set_script_timeout(TIMEOUT)
+        # The browser runs here: file inputs take our paths as they are.
+        self.driver.file_detector = UselessFileDetector()
         self.driver.get(self.url)
+
+    def page_ready(self):
+        self.driver.execute_script("localStorage.clear()")
+        self.driver.get(self.url)
+        WebDriverWait(self.driver, TIMEOUT).until(lambda d: d.execute_script(
+            "return window.vorlanexPage?.timings.ready != null"))
+        self.driver.find_element(By.CSS_SELECTOR, "[data-tab=controller]").click()
+
+    def click_and_wait(self, element):
+        """Clicks a device button (or sends a file to a picker) and waits for the run it starts."""
+        before = self.driver.execute_script("return window.vorlanexPage.lastRun ?? null")
+        element()
+        WebDriverWait(self.driver, TIMEOUT).until(lambda d: d.execute_script(
+            "const p = window.vorlanexPage; return p.lastRun != null && p.lastRun !== arguments[0]"
+            " && !document.getElementById('identify').disabled", before))
+        return self.driver.execute_script("return window.vorlanexPage.lastRun")
 
     def run(self, args, files):
         result = self.driver.execute_async_script(RUN, args, {n: b64(d) for n, d in files.items()})
@@ -262,6 +281,33 @@ class DeviceOperations(unittest.TestCase):
                     print(f"\nwebusb: a 128 KiB update took {browser.ms} ms in the browser and "
                           f"{native.ms} ms natively, from its first request to its last under "
                           f"vorlanex-sim", flush=True)
+
+    def test_the_pages_buttons_do_what_the_native_tool_does(self):
+        hello = read(os.path.join(ROOT, "examples", "hello.conf"))
+        image = firmware(4096, 3)
+        path = os.path.join(self.scratch, "fw.bin")
+        with open(path, "wb") as f:
+            f.write(image)
+        with Browser(self.url, [], self.scratch) as browser:
+            browser.page_ready()
+            find = browser.driver.find_element
+            runs = [browser.click_and_wait(find(By.ID, button).click)
+                    for button in ("store", "identify", "run-now", "reset")]
+            picker = find(By.ID, "firmware")
+            runs.append(browser.click_and_wait(lambda: picker.send_keys(path)))
+            progress = browser.driver.execute_script(
+                "const b = document.getElementById('update-progress'); return [b.value, b.max]")
+            shown = find(By.ID, "device-log").text
+        requests, _ = read_log(browser.log)
+        native = [native_run([], args, files, self.scratch) for args, files in (
+            (["configure", "hello.conf"], {"hello.conf": hello}), (["-i"], {}),
+            (["hello.conf"], {"hello.conf": hello}), (["reset"], {}), (["update", "fw.bin"], {"fw.bin": image}))]
+        self.assertEqual([(r["status"], r["stdout"], r["stderr"]) for r in runs],
+                         [(n.status, n.stdout.decode(), n.stderr) for n in native])
+        self.assertEqual(requests, "".join(n.log for n in native))
+        self.assertEqual(read(browser.flash)[:len(image)], image)
+        self.assertEqual(progress, [len(image), len(image)])
+        self.assertIn("Updating application: 4096 of 4096 bytes transferred...ok", shown)
 
 
 if __name__ == "__main__":
