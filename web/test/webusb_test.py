@@ -246,6 +246,8 @@ class DeviceOperations(unittest.TestCase):
             (["--start", "bootloader"], ["reset"], {}),
             # A refused request: its libusb status and message.
             (["--stall", "0"], ["set", "a3", "1"], {}),
+            # One never answered: the transfer's time-out runs out.
+            (["--hang", "0"], ["set", "a3", "1"], {}),
             # Serial numbers tell two controllers apart.
             (["--serial", "A1", "--serial", "B2"], ["-d", "usb:B2", "set", "a3", "1"], {}),
             (["--serial", "A1", "--serial", "B2"], ["-d", "usb:B2", "-i"], {}),
@@ -308,6 +310,23 @@ class DeviceOperations(unittest.TestCase):
         self.assertEqual(read(browser.flash)[:len(image)], image)
         self.assertEqual(progress, [len(image), len(image)])
         self.assertIn("Updating application: 4096 of 4096 bytes transferred...ok", shown)
+
+    def test_a_controller_that_vanishes_during_an_update_leaves_the_page_usable(self):
+        image = firmware(4096, 4)
+        path = os.path.join(self.scratch, "fw.bin")
+        with open(path, "wb") as f:
+            f.write(image)
+        vanishing = ["--vanish", "bootloader:6=5"]
+        with Browser(self.url, vanishing, self.scratch) as browser:
+            browser.page_ready()
+            picker = browser.driver.find_element(By.ID, "firmware")
+            update = browser.click_and_wait(lambda: picker.send_keys(path))
+            identify = browser.click_and_wait(browser.driver.find_element(By.ID, "identify").click)
+        native = native_run(vanishing, ["update", "fw.bin"], {"fw.bin": image}, self.scratch)
+        self.assertEqual((update["status"], update["stderr"]), (native.status, native.stderr))
+        self.assertIn("the bootloader did not take the block at 0x00140", update["stderr"])
+        self.assertEqual((identify["status"], identify["stderr"]),
+                         (1, 'error: could not open usb device "usb"\n'))
 
 
 if __name__ == "__main__":
