@@ -130,6 +130,11 @@ std::optional<std::string> Controller::string_descriptor_text(std::uint8_t index
     }
 }
 
+Controller::Strings Controller::strings() const {
+    return {string_descriptor_text(kManufacturerIndex), string_descriptor_text(kProductIndex),
+            string_descriptor_text(kSerialIndex)};
+}
+
 Answer Controller::handle_standard(const SetupPacket& setup) const {
     if (setup.request != kGetDescriptor || !setup.is_in()) return stall();
     const std::uint8_t type = high(setup.value);

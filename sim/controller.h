@@ -83,6 +83,12 @@ class Controller {
     /// Device, configuration and interface descriptor of the current face, as
     /// sysfs shows them.
     std::vector<std::uint8_t> descriptors() const;
+    /// The manufacturer, product and serial-number strings of the current
+    /// face (none where it has no such string), as sysfs shows them too.
+    struct Strings {
+        std::optional<std::string> manufacturer, product, serial;
+    };
+    Strings strings() const;
 
     Answer handle(const SetupPacket& setup, std::span<const std::uint8_t> out_data);
 

@@ -7,6 +7,7 @@
 #include "sim/options.h"
 #include "sim/report.h"
 #include "sim/simulation.h"
+#include "sim/testbed.h"
 
 namespace vorlanex::sim {
 namespace {
@@ -61,5 +62,6 @@ int run(int argc, char** argv) {
 }  // namespace vorlanex::sim
 
 int main(int argc, char** argv) {
+    vorlanex::sim::run_under_preload(argv);
     return vorlanex::sim::run(argc, argv);
 }

@@ -1,11 +1,15 @@
 #include "sim/simulation.h"
 
+#include <algorithm>
+
 namespace vorlanex::sim {
 
 namespace {
 
 constexpr int kFirstAddress = 2;  // 1 is the root hub's
 constexpr int kLastAddress = 127;
+// From the answer that makes a controller restart to its going (at the time scale).
+constexpr unsigned kGoingMs = 20;
 
 std::string identification_for(const Options& options, const ControllerSetup& setup) {
     if (options.identification) return *options.identification;
@@ -25,6 +29,7 @@ Simulation::Slot::Slot(Simulation& simulation, const ControllerSetup& setup, int
       node(
           simulation.testbed_, controller, simulation.lock_,
           [&simulation, this](std::optional<Face> face) { simulation.restart(*this, face); },
+          [&simulation, this](unsigned ticket) { simulation.restart_later(*this, ticket); },
           simulation.options_.vanish_after_opens) {}
 
 Simulation::Simulation(const Options& options) : options_(options) {
@@ -57,8 +62,8 @@ std::vector<std::uint8_t> Simulation::first_flash() {
 }
 
 bool Simulation::attach(Slot& slot) {
-    slot.spec =
-        UsbDeviceSpec{slot.port, next_address_, slot.controller.descriptors(), slot.openable};
+    slot.spec = UsbDeviceSpec{slot.port, next_address_, slot.controller.descriptors(),
+                              slot.controller.strings(), slot.openable};
     next_address_ = next_address_ == kLastAddress ? kFirstAddress : next_address_ + 1;
     slot.syspath = testbed_.add_usb_device(slot.spec);
     if (!slot.syspath) return false;
@@ -71,7 +76,15 @@ void Simulation::detach(Slot& slot) {
     slot.syspath.reset();
 }
 
-// Called while the program is being answered. The device goes at once (its
+void Simulation::restart_later(Slot& slot, unsigned ticket) {
+    scheduler_.after(std::max(kGoingMs / options_.time_scale, 1u), [this, &slot, ticket] {
+        const std::lock_guard held(lock_);
+        slot.node.restart_due(ticket);
+    });
+}
+
+// Called with the lock held, while the program is being answered or from the
+// main loop when a restart falls due. The device goes at once (its
 // node keeps answering late ioctls with ENODEV), so that no later look at the
 // bus finds it; only its coming back waits for the main loop.
 void Simulation::restart(Slot& slot, std::optional<Face> asked) {

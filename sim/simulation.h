@@ -53,6 +53,7 @@ class Simulation {
     bool attach(Slot& slot);
     void detach(Slot& slot);
     void restart(Slot& slot, std::optional<Face> face);
+    void restart_later(Slot& slot, unsigned ticket);
 
     const Options& options_;
     const std::chrono::steady_clock::time_point started_ = std::chrono::steady_clock::now();

@@ -1,9 +1,13 @@
 #include "sim/testbed.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string_view>
 
@@ -38,6 +42,13 @@ std::string device_record(const UsbDeviceSpec& spec) {
     record += "A: speed=12\\n\nA: bConfigurationValue=1\\n\n";
     record += printed("A: dev=%d:%d\\n\n", kUsbDeviceMajor, (kBus - 1) * 128 + spec.address - 1);
     record += "H: descriptors=" + hex(spec.descriptors) + "\n";
+    // A browser reads the strings from sysfs, not from the device.
+    const auto text = [&](const char* name, const std::optional<std::string>& value) {
+        if (value) record += printed("A: %s=%s\\n\n", name, value->c_str());
+    };
+    text("manufacturer", spec.strings.manufacturer);
+    text("product", spec.strings.product);
+    text("serial", spec.strings.serial);
     return record;
 }
 
@@ -97,6 +108,20 @@ class UeventComplaintsSilenced {
     int saved_;
 };
 
+// umockdev's node is a plain file, which epoll refuses (EPERM): a browser,
+// which waits for finished transfers with epoll, would never see one. A FIFO
+// is accepted and, open for reading and writing, always writable, which is
+// how usbfs reports a finished transfer; the ioctls still reach the handler.
+bool make_pollable(const std::string& node) {
+    if (::unlink(node.c_str()) == 0 && ::mkfifo(node.c_str(), 0666) == 0 &&
+        ::chmod(node.c_str(), 0666) == 0) {
+        return true;
+    }
+    std::fprintf(stderr, "vorlanex-sim: cannot make %s a FIFO: %s\n", node.c_str(),
+                 std::strerror(errno));
+    return false;
+}
+
 }  // namespace
 
 std::optional<std::string> Testbed::add_usb_device(const UsbDeviceSpec& spec) {
@@ -111,22 +136,52 @@ std::optional<std::string> Testbed::add_usb_device(const UsbDeviceSpec& spec) {
         g_error_free(error);
         return std::nullopt;
     }
+    const std::string node = root_ + devnode(spec);
     if (!spec.openable) {
         std::error_code ignored;
-        std::filesystem::create_directories(root_ + devnode(spec), ignored);
+        std::filesystem::create_directories(node, ignored);
+    } else if (!make_pollable(node)) {
+        return std::nullopt;
     }
     return "/sys" + device_path(spec);
 }
 
 void Testbed::remove_usb_device(const std::string& syspath, const UsbDeviceSpec& spec) {
     {
+        // umockdev announces the devices it adds, not those it removes; a
+        // browser that keeps watching the bus must hear of both.
         const UeventComplaintsSilenced quiet;
+        umockdev_testbed_uevent(testbed_, syspath.c_str(), "remove");
         umockdev_testbed_remove_device(testbed_, syspath.c_str());
     }
     if (!spec.openable) {
         std::error_code ignored;
         std::filesystem::remove(root_ + devnode(spec), ignored);
     }
+}
+
+namespace {
+
+constexpr std::string_view kPreload = "libumockdev-preload.so.0";
+
+bool has_preload(const char* preload) {
+    return preload != nullptr && std::string_view(preload).find(kPreload) != std::string_view::npos;
+}
+
+}  // namespace
+
+void run_under_preload(char** argv) {
+    const char* preload = std::getenv("LD_PRELOAD");
+    if (has_preload(preload)) return;
+    const std::string with_preload = with_added("", preload, kPreload, ':').substr(1);
+    ::setenv("LD_PRELOAD", with_preload.c_str(), 1);
+    // A build with AddressSanitizer refuses a library preloaded before it.
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    ::setenv("ASAN_OPTIONS", with_added("", asan, "verify_asan_link_order=0", ':').substr(1).c_str(),
+             1);
+    ::execv("/proc/self/exe", argv);
+    std::fprintf(stderr, "vorlanex-sim: cannot run itself under %s: %s\n", kPreload.data(),
+                 std::strerror(errno));
 }
 
 std::vector<std::string> program_environment(const std::string& root, unsigned time_scale) {
@@ -144,7 +199,8 @@ std::vector<std::string> program_environment(const std::string& root, unsigned t
             environment.emplace_back(text);
         }
     }
-    environment.push_back(with_added("LD_PRELOAD", preload, "libumockdev-preload.so.0", ':'));
+    environment.push_back(has_preload(preload) ? std::string("LD_PRELOAD=") + preload
+                                               : with_added("LD_PRELOAD", preload, kPreload, ':'));
     environment.push_back("UMOCKDEV_DIR=" + root);
     // A program built with AddressSanitizer refuses to start when another
     // library is preloaded before the runtime.

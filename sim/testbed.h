@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "sim/controller.h"
+
 namespace vorlanex::sim {
 
 /// A bus number no real machine has, so that nothing of the host's /dev
@@ -20,6 +22,7 @@ struct UsbDeviceSpec {
     int port = 1;     ///< the hub port: one per controller
     int address = 2;  ///< device address on the bus
     std::vector<std::uint8_t> descriptors;
+    Controller::Strings strings;  ///< what sysfs shows besides the descriptors
     bool openable = true;  ///< false: a directory stands where the device node should be
 };
 
@@ -34,8 +37,10 @@ class Testbed {
     /// The root that UMOCKDEV_DIR names for the program.
     const std::string& root() const { return root_; }
 
-    /// Adds the device; its sysfs path, or none after a message.
+    /// Adds the device and announces it; its sysfs path, or none after a
+    /// message.
     std::optional<std::string> add_usb_device(const UsbDeviceSpec& spec);
+    /// Announces the device's removal and removes it.
     void remove_usb_device(const std::string& syspath, const UsbDeviceSpec& spec);
 
     /// The device node's path as the program sees it.
@@ -45,6 +50,12 @@ class Testbed {
     UMockdevTestbed* testbed_;
     std::string root_;
 };
+
+/// Runs this program again under umockdev's preload, unless it runs under it
+/// already: only then are the testbed's uevents delivered, which a program
+/// that keeps watching the bus (a browser) needs to see devices come and go.
+/// Returns only when the program could not be run again, after a message.
+void run_under_preload(char** argv);
 
 /// The environment of the program: the preload and the testbed's root added,
 /// and the time scale when it is not 1 (an inherited one is dropped, so that

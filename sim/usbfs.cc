@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 namespace vorlanex::sim {
 
@@ -32,11 +33,13 @@ void fail(UMockdevIoctlClient* client, int error) {
 }  // namespace
 
 UsbfsNode::UsbfsNode(Testbed& testbed, Controller& controller, std::mutex& lock,
-                     RestartRequest restart, std::optional<unsigned> vanish_after_opens)
+                     RestartRequest restart, RestartDue due,
+                     std::optional<unsigned> vanish_after_opens)
     : testbed_(testbed),
       controller_(controller),
       lock_(lock),
       restart_(std::move(restart)),
+      due_(std::move(due)),
       vanish_after_opens_(vanish_after_opens) {}
 
 UsbfsNode::~UsbfsNode() {
@@ -63,6 +66,7 @@ bool UsbfsNode::attach(const std::string& devnode) {
 
 void UsbfsNode::vanish() {
     gone_ = true;
+    after_collected_.reset();
     completed_.clear();
     pending_.clear();
 }
@@ -75,6 +79,7 @@ void UsbfsNode::detach() {
     g_object_unref(handler_);
     handler_ = nullptr;
     devnode_.clear();
+    after_collected_.reset();
     completed_.clear();
     pending_.clear();
 }
@@ -86,8 +91,15 @@ gboolean UsbfsNode::on_ioctl(UMockdevIoctlBase*, UMockdevIoctlClient* client, gp
     return TRUE;
 }
 
+void UsbfsNode::restart_due(unsigned ticket) {
+    if (!after_collected_ || ticket != ticket_) return;
+    restart_(*std::exchange(after_collected_, std::nullopt));
+}
+
 void UsbfsNode::handle(UMockdevIoctlClient* client) {
     const gulong request = umockdev_ioctl_client_get_request(client);
+    const bool starts_anew = request == USBDEVFS_GET_CAPABILITIES || request == USBDEVFS_SUBMITURB;
+    if (starts_anew) restart_due(ticket_);
     // A program that opened the node just before the device went must see
     // its open or transfers fail as the kernel's would, not reach a plain file.
     if (gone_ && (request == USBDEVFS_GET_CAPABILITIES || request == USBDEVFS_SUBMITURB)) {
@@ -183,11 +195,9 @@ void UsbfsNode::reap(UMockdevIoctlClient* client) {
     completed_.pop_front();
     umockdev_ioctl_data_set_ptr(pointer.get(), 0, completed.urb.get());
     umockdev_ioctl_client_complete(client, 0, 0);
-    if (completed.vanish) {
-        restart_(std::nullopt);
-    } else if (completed.restart_into) {
-        restart_(*completed.restart_into);
-    }
+    if (!completed.vanish && !completed.restart_into) return;
+    after_collected_ = completed.vanish ? Restart(std::nullopt) : Restart(*completed.restart_into);
+    due_(++ticket_);
 }
 
 }  // namespace vorlanex::sim

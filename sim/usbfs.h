@@ -34,11 +34,15 @@ class UsbfsNode {
     /// good). It may make the node vanish but must not detach it: the
     /// program is still being answered.
     using RestartRequest = std::function<void(std::optional<Face>)>;
+    /// Called, with the lock held, when the program has collected a transfer
+    /// after which the controller restarts; it is to call restart_due(ticket)
+    /// a little later.
+    using RestartDue = std::function<void(unsigned ticket)>;
 
     /// With `vanish_after_opens`, the device vanishes once the program has
     /// opened it that many times.
     UsbfsNode(Testbed& testbed, Controller& controller, std::mutex& lock, RestartRequest restart,
-              std::optional<unsigned> vanish_after_opens = std::nullopt);
+              RestartDue due, std::optional<unsigned> vanish_after_opens = std::nullopt);
     ~UsbfsNode();
     UsbfsNode(const UsbfsNode&) = delete;
     UsbfsNode& operator=(const UsbfsNode&) = delete;
@@ -51,6 +55,9 @@ class UsbfsNode {
     void vanish();
     /// Stops serving. Call with the lock held.
     void detach();
+    /// Restarts the controller if the restart of that ticket is still due.
+    /// Call with the lock held.
+    void restart_due(unsigned ticket);
 
   private:
     static gboolean on_ioctl(UMockdevIoctlBase* handler, UMockdevIoctlClient* client,
@@ -66,11 +73,15 @@ class UsbfsNode {
         std::optional<Face> restart_into;
         bool vanish = false;
     };
+    /// What follows a collected transfer: a restart into a face, or (none)
+    /// vanishing for good.
+    using Restart = std::optional<Face>;
 
     Testbed& testbed_;
     Controller& controller_;
     std::mutex& lock_;
     RestartRequest restart_;
+    RestartDue due_;
     std::optional<unsigned> vanish_after_opens_;
     unsigned opens_ = 0;
     bool gone_ = false;                     ///< vanished; the handler stays to answer late ioctls
@@ -78,6 +89,14 @@ class UsbfsNode {
     UMockdevIoctlBase* handler_ = nullptr;  ///< one per attachment
     std::deque<Completed> completed_;
     std::deque<DataRef> pending_;  ///< transfers never answered, until discarded
+    /// A restart is due once the program has collected the transfer that
+    /// caused it, and happens a little later (a browser that heard of the
+    /// removal before it had handled the transfer would cancel it; a real
+    /// device too goes some time after its answer), or at once when the
+    /// program starts a transfer or an open before then: to the program's
+    /// next request the device is gone, as it always was.
+    std::optional<Restart> after_collected_;
+    unsigned ticket_ = 0;
 };
 
 }  // namespace vorlanex::sim

@@ -22,7 +22,9 @@ await mkdir(siteDir, { recursive: true });
 for (const name of ["vorlanex-core.js", "vorlanex-core.wasm"]) {
   await copyFile(join(coreDir, name), join(siteDir, name));
 }
-await copyFile(join(here, "src", "vorlanex.js"), join(siteDir, "vorlanex.js"));
+for (const name of ["vorlanex.js", "webusb.js"]) {
+  await copyFile(join(here, "src", name), join(siteDir, name));
+}
 await copyFile(join(here, "index.html"), join(siteDir, "index.html"));
 await copyFile(join(here, "style.css"), join(siteDir, "style.css"));
 // Node takes the site's .js files for ES modules, as browsers do.
@@ -75,7 +77,7 @@ await esbuild.build({
 });
 // The service worker caches the site as it is now, under a version that
 // changes with any of its files.
-const siteFiles = ["index.html", "app.js", "style.css", "vorlanex.js", "vorlanex-core.js", "vorlanex-core.wasm"];
+const siteFiles = ["index.html", "app.js", "style.css", "vorlanex.js", "webusb.js", "vorlanex-core.js", "vorlanex-core.wasm"];
 const hash = createHash("sha256");
 for (const name of siteFiles) hash.update(await readFile(join(siteDir, name)));
 const worker = (await readFile(join(here, "src", "sw.js"), "utf8"))

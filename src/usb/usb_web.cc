@@ -1,78 +1,204 @@
-// The browser build's device link. Until the page reaches the controller
-// through WebUSB, it finds no device: every operation fails as the libusb
-// link does on a machine without a controller, with the same messages and
-// results.
+// The browser build's device link: the same calls as the libusb link, realised
+// through WebUSB by the page's side of the link (web/src/webusb.js), which the
+// module gets as Module.vorlanexUsb. WebUSB only answers with promises: each
+// call below suspends the tool (Asyncify) until its promise settles, so the
+// operations stay the plain sequential code they are natively.
+//
+// Without a page side (node, a browser without WebUSB) every search finds
+// nothing, with the libusb link's messages and results for a machine without
+// a controller.
+#include <emscripten/emscripten.h>
+
+#include <array>
 #include <cstdio>
 #include <memory>
 
+#include "usb/timescale.h"
 #include "usb/usb.h"
+
+namespace {
+
+// The page's side answers with libusb's codes: handles above 0, 0 for no
+// matching device, negative codes for failures. `place` receives the
+// position (from 1) of a device that could not be opened, for its message.
+EM_ASYNC_JS(int, web_usb_open,
+            (int vendor, int product, const char* serial, int* place), {
+                const link = Module["vorlanexUsb"];
+                if (!link) return 0;
+                const wanted = serial ? UTF8ToString(serial) : null;
+                const opened = await link.open(vendor, product, wanted);
+                HEAP32[place >> 2] = opened.place || 0;
+                return opened.result;
+            });
+
+EM_ASYNC_JS(int, web_usb_count, (int vendor, int product), {
+    const link = Module["vorlanexUsb"];
+    return link ? await link.count(vendor, product) : 0;
+});
+
+EM_ASYNC_JS(int, web_usb_transfer,
+            (int handle, int request_type, int request, int value, int index, unsigned char* data,
+             int length, int timeout_ms),
+            {
+                return Module["vorlanexUsb"].transfer(handle, request_type, request, value, index,
+                                                      data, length, timeout_ms,
+                                                      function() { return HEAPU8; });
+            });
+
+EM_ASYNC_JS(void, web_usb_close, (int handle), {
+    const link = Module["vorlanexUsb"];
+    if (link) await link.close(handle);
+});
+
+}  // namespace
 
 namespace vorlanex {
 
 namespace {
 
+constexpr int kNotOpened = -1;  // libusb's LIBUSB_ERROR_IO, as the libusb link returns
+constexpr std::uint8_t kVendorRequest = 0x40;
+
 bool quiet = false;
 
-// What the libusb link says and returns when its search finds nothing.
-int missing(DeviceRecord& record) {
+template <typename... Args>
+void say(const char* format, Args... args) {
+    if (!quiet) std::fprintf(stderr, format, args...);
+}
+
+// An open device of the page, closed when it goes out of scope: the browser
+// watches an open device busily, so none stays open past its call.
+class Handle {
+  public:
+    explicit Handle(int handle) : handle_(handle) {}
+    ~Handle() {
+        if (handle_ > 0) web_usb_close(handle_);
+    }
+    Handle(const Handle&) = delete;
+    Handle& operator=(const Handle&) = delete;
+    int get() const { return handle_; }
+    explicit operator bool() const { return handle_ > 0; }
+
+  private:
+    int handle_;
+};
+
+// The first device the record selects, opened; none after the open
+// failure's message. No message when there is no such device.
+std::unique_ptr<Handle> find_device(DeviceRecord& record) {
     usb_lookup(record);
-    if (!quiet) std::fputs(usb_not_found(record).c_str(), stderr);
-    return -1;
+    int place = 0;
+    const int result = web_usb_open(record.vendor_id, record.product_id,
+                                    record.serial ? record.serial->c_str() : nullptr, &place);
+    if (result < 0) {
+        // The browser shows no bus numbers: the device's place among the
+        // matching ones stands in for its address.
+        say("error: could not open usb device %03d/%03d: %s\n", 0, place, usb_error_text(result));
+        if (const char* hint = usb_open_hint(result, quiet)) std::fputs(hint, stderr);
+    }
+    return std::make_unique<Handle>(result > 0 ? result : 0);
+}
+
+std::unique_ptr<Handle> open_device(DeviceRecord& record) {
+    std::unique_ptr<Handle> handle = find_device(record);
+    if (!*handle) say("%s", usb_not_found(record).c_str());
+    return handle;
+}
+
+int transfer(int handle, std::uint8_t direction, std::uint8_t request, std::uint16_t value,
+             std::uint16_t index, std::uint8_t* data, std::uint16_t length) {
+    const auto timeout = scaled(std::chrono::milliseconds(kUsbTimeoutMs));
+    const int result = web_usb_transfer(handle, kVendorRequest | direction, request, value, index,
+                                        data, length, static_cast<int>(timeout.count()));
+    if (result < 0) say("error: could not send usb control message: %s\n", usb_error_text(result));
+    return result;
+}
+
+int usb_message(DeviceRecord& record, std::uint8_t direction, std::uint8_t request,
+                std::uint16_t value, std::uint16_t index, std::uint8_t* data,
+                std::uint16_t length) {
+    const std::unique_ptr<Handle> handle = open_device(record);
+    if (!*handle) return kNotOpened;
+    return transfer(handle->get(), direction, request, value, index, data, length);
 }
 
 }  // namespace
 
-struct UsbConnection::State {};
+struct UsbConnection::State {
+    std::unique_ptr<Handle> handle;
+};
 
 UsbConnection::UsbConnection(std::unique_ptr<State> state) : state_(std::move(state)) {}
 UsbConnection::~UsbConnection() = default;
 
 std::unique_ptr<UsbConnection> UsbConnection::open(DeviceRecord& record) {
-    missing(record);
-    return nullptr;
+    std::unique_ptr<Handle> handle = open_device(record);
+    if (!*handle) return nullptr;
+    return std::make_unique<UsbConnection>(std::make_unique<State>(State{std::move(handle)}));
 }
 
-int UsbConnection::send(std::uint8_t, std::uint16_t, std::uint16_t, const std::uint8_t*,
-                        std::uint16_t) {
-    return -1;
+int UsbConnection::send(std::uint8_t request, std::uint16_t value, std::uint16_t index,
+                        const std::uint8_t* data, std::uint16_t length) {
+    return transfer(state_->handle->get(), USB_OUT, request, value, index,
+                    const_cast<std::uint8_t*>(data), length);
 }
 
 void usb_set_quiet() {
     quiet = true;
 }
 
-// The one code this link returns is -1, libusb's LIBUSB_ERROR_IO.
+// libusb's words for its codes, which the page's side answers with.
 const char* usb_error_text(int code) {
-    return code == -1 ? "Input/Output Error" : "Other error";
+    static constexpr std::array<const char*, 13> kTexts = {
+        "Success",
+        "Input/Output Error",
+        "Invalid parameter",
+        "Access denied (insufficient permissions)",
+        "No such device (it may have been disconnected)",
+        "Entity not found",
+        "Resource busy",
+        "Operation timed out",
+        "Overflow",
+        "Pipe error",
+        "System call interrupted (perhaps due to signal)",
+        "Insufficient memory",
+        "Operation not supported or unimplemented on this platform",
+    };
+    if (code <= 0 && -code < static_cast<int>(kTexts.size())) return kTexts[-code];
+    return "Other error";
 }
 
-// Without a device there is no permission to be denied.
-const char* usb_open_hint(int, bool) {
-    return nullptr;
+// In the browser a refused device is one the page was not granted: the
+// page's Connect button, not a udev rule, is what helps.
+const char* usb_open_hint(int libusb_error, bool is_quiet) {
+    constexpr int kAccessDenied = -3;
+    if (is_quiet || libusb_error != kAccessDenied) return nullptr;
+    return "hint: permission denied: connect the controller to this page (its Connect "
+           "button), then try again\n";
 }
 
 bool usb_ping(DeviceRecord& record) {
-    usb_lookup(record);
-    return false;
+    return static_cast<bool>(*find_device(record));
 }
 
 std::size_t usb_count(DeviceRecord& record) {
     usb_lookup(record);
-    return 0;
+    return static_cast<std::size_t>(web_usb_count(record.vendor_id, record.product_id));
 }
 
-int usb_control(DeviceRecord& record, std::uint8_t) {
-    return missing(record);
+int usb_control(DeviceRecord& record, std::uint8_t request) {
+    return usb_message(record, USB_OUT, request, 0, 0, nullptr, 0);
 }
 
-int usb_send(DeviceRecord& record, std::uint8_t, std::uint16_t, std::uint16_t, const std::uint8_t*,
-             std::uint16_t) {
-    return missing(record);
+int usb_send(DeviceRecord& record, std::uint8_t request, std::uint16_t value, std::uint16_t index,
+             const std::uint8_t* data, std::uint16_t length) {
+    return usb_message(record, USB_OUT, request, value, index, const_cast<std::uint8_t*>(data),
+                       length);
 }
 
-int usb_receive(DeviceRecord& record, std::uint8_t, std::uint16_t, std::uint16_t, std::uint8_t*,
-                std::uint16_t) {
-    return missing(record);
+int usb_receive(DeviceRecord& record, std::uint8_t request, std::uint16_t value,
+                std::uint16_t index, std::uint8_t* data, std::uint16_t length) {
+    return usb_message(record, USB_IN, request, value, index, data, length);
 }
 
 }  // namespace vorlanex

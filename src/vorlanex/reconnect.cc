@@ -4,10 +4,10 @@
 #include <chrono>
 #include <cstdio>
 #include <string>
-#include <thread>
 
 #include "strings/messages.h"
 #include "usb/timescale.h"
+#include "vorlanex/sleep.h"
 
 namespace vorlanex {
 
@@ -42,7 +42,7 @@ bool expect(DeviceRecord& record, std::string_view message) {
     const auto start = std::chrono::steady_clock::now();
     int dots = 0;
     for (int next = kFirstTest;;) {
-        std::this_thread::sleep_until(start + next * step);
+        sleep_until(start + next * step);
         const int now = std::min(steps_since(start, step), kGiveUp);
         for (; dots < now / kStepsPerDot; ++dots) dot();
         if (now == kGiveUp) return false;

@@ -1,8 +1,11 @@
-// What a process of the native tool starts with and the browser's runtime
-// lacks. Emscripten's C library starts with a file creation mask of 0777,
+// What a process of the native tool starts and ends with and the browser's
+// runtime lacks. Emscripten's C library starts with a file creation mask of 0777,
 // which would leave every file the tool writes without permissions; a
 // process started from a shell has 022.
+#include <emscripten/emscripten.h>
 #include <sys/stat.h>
+
+#include <cstdio>
 
 namespace {
 
@@ -12,3 +15,9 @@ const bool kMaskSet = [] {
 }();
 
 }  // namespace
+
+/// What a process's end does for its output: the page calls it once main
+/// has returned, as the instance is not ended but dropped.
+extern "C" EMSCRIPTEN_KEEPALIVE void vorlanex_flush() {
+    std::fflush(nullptr);
+}

@@ -15,7 +15,7 @@ import { defaultKeymap, history, historyKeymap, indentWithTab } from "@codemirro
 import { highlightSelectionMatches, searchKeymap } from "@codemirror/search";
 import { forceLinting, lintGutter, linter } from "@codemirror/lint";
 import { createVorlanex } from "./vorlanex.js";
-import { deviceSupport } from "./device.js";
+import { connect, deviceSupport, grantBootloader, grantedDevices, watchDevices } from "./device.js";
 import { vorlanexHighlighting, vorlanexLanguage } from "./highlight.js";
 import words from "vorlanex:words";
 import examples from "vorlanex:examples";
@@ -350,12 +350,142 @@ function show_keys(keys) {
   });
 }
 
+// ---- the controller --------------------------------------------------------
+
+// The log shows the tool's messages as a terminal would: a carriage return
+// starts its line again (the progress of an update, the reconnection dots).
+class MessageLog {
+  constructor(element) {
+    this.element = element;
+    this.done = "";
+    this.line = "";
+  }
+  write(text) {
+    for (const c of text) {
+      if (c === "\n") {
+        this.done += `${this.line}\n`;
+        this.line = "";
+      } else if (c === "\r") {
+        this.line = "";
+      } else {
+        this.line += c;
+      }
+    }
+    this.element.textContent = this.done + this.line;
+    this.element.scrollTop = this.element.scrollHeight;
+  }
+}
+
+const kProgress = /^Updating application: (\d+) of (\d+) bytes/;
+const kDeviceButtons = ["run-now", "store", "identify", "reset", "update", "grant-bootloader"];
+let deviceBusy = false;
+
+// The update's progress line, as far as it has come, on the bar.
+function show_progress(line) {
+  const match = kProgress.exec(line);
+  if (!match) return;
+  const bar = $("update-progress");
+  bar.max = Number(match[2]);
+  bar.value = Number(match[1]);
+}
+
+async function show_device_state() {
+  const { configurators, bootloaders } = await grantedDevices();
+  const parts = [];
+  if (configurators) parts.push(`${configurators} controller${configurators > 1 ? "s" : ""}`);
+  if (bootloaders) parts.push(`${bootloaders} in the bootloader`);
+  $("device-state").textContent = parts.length ? `connected: ${parts.join(", ")}` : "no controller connected";
+}
+
+function set_device_busy(busy) {
+  deviceBusy = busy;
+  for (const id of kDeviceButtons) $(id).disabled = busy;
+}
+
+// Runs the tool on the controller with its messages in the log; one run at
+// a time. A failure leaves the page as usable as before.
+async function on_device(args, files = {}, { progress = false } = {}) {
+  if (deviceBusy) return null;
+  set_device_busy(true);
+  select_tab("controller");
+  const log = new MessageLog($("device-log"));
+  log.write(`$ vorlanex ${args.join(" ")}\n`);
+  const bar = $("update-progress");
+  bar.hidden = !progress;
+  bar.value = 0;
+  try {
+    const result = await page.vx.run(args, {
+      files,
+      onStderr: (text) => {
+        log.write(text);
+        if (progress) show_progress(log.line);
+      },
+    });
+    const output = new TextDecoder().decode(result.stdout);
+    if (output) log.write(output);
+    log.write(result.status === 0 ? "done\n" : `ended with status ${result.status}\n`);
+    page.lastRun = { args, status: result.status, stdout: output, stderr: result.stderr };
+    return result;
+  } catch (error) {
+    log.write(`the tool failed: ${error.message ?? error}\n`);
+    return null;
+  } finally {
+    set_device_busy(false);
+    await show_device_state();
+  }
+}
+
+const kNoBootloader = /could not connect to usbasp bootloader/;
+let firmwareFile = null;
+
+// The update, and when the restarted controller's bootloader is a device the
+// page may not use yet, the question for it and the update once more: the
+// controller waits in its bootloader meanwhile.
+async function update_firmware(file) {
+  firmwareFile = file;
+  const bytes = new Uint8Array(await file.arrayBuffer());
+  const name = safe_name(file.name);
+  const result = await on_device(["update", name], { [name]: bytes }, { progress: true });
+  const needsGrant = result && result.status !== 0 && kNoBootloader.test(result.stderr);
+  $("grant-bootloader").hidden = !needsGrant || (await grantedDevices()).bootloaders > 0;
+}
+
+async function grant_bootloader_and_continue() {
+  if (!(await grantBootloader())) return;
+  $("grant-bootloader").hidden = true;
+  if (firmwareFile) await update_firmware(firmwareFile);
+}
+
+function wire_device_controls() {
+  if (!deviceSupport().webusb) {
+    for (const id of ["connect", ...kDeviceButtons]) $(id).disabled = true;
+    return;
+  }
+  $("connect").addEventListener("click", async () => {
+    await connect();
+    await show_device_state();
+  });
+  $("run-now").addEventListener("click", () => on_device([fileName], { [fileName]: text() }));
+  $("store").addEventListener("click", () => on_device(["configure", fileName], { [fileName]: text() }));
+  $("identify").addEventListener("click", () => on_device(["-i"]));
+  $("reset").addEventListener("click", () => on_device(["reset"]));
+  $("update").addEventListener("click", () => $("firmware").click());
+  $("firmware").addEventListener("change", async (event) => {
+    const [file] = event.target.files;
+    event.target.value = "";
+    if (file) await update_firmware(file);
+  });
+  $("grant-bootloader").addEventListener("click", grant_bootloader_and_continue);
+  watchDevices(show_device_state);
+  show_device_state();
+}
+
 function show_device_support() {
   const notice = $("webusb");
   if (deviceSupport().webusb) {
     notice.innerHTML =
-      "This browser has WebUSB. Sending a configuration to the controller from this page comes in a " +
-      "later version; until then download the image and store it with <code>vorlanex configure</code>.";
+      "This browser has WebUSB: connect the controller in the <b>Controller</b> tab to run, store, " +
+      "reset or update it from this page.";
   } else {
     notice.classList.add("missing");
     notice.innerHTML =
@@ -395,6 +525,7 @@ function wire_controls() {
     tab.addEventListener("click", () => select_tab(tab.dataset.tab));
   }
   wire_dropping();
+  wire_device_controls();
 }
 
 function wire_dropping() {

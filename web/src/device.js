@@ -1,9 +1,52 @@
-// The page's side of the device link. The tool in the page finds no
-// controller yet (its link, src/usb/usb_web.cc, is a stub); reaching the
-// controller through WebUSB goes behind this module.
+// The page's side of the controller's access: which controllers the page may
+// use. The tool itself reaches them through vx.run (vorlanex.js, webusb.js);
+// this module asks the browser for them, which takes a click of the user.
+
+const kConfigurator = { vendorId: 0x1209, productId: 0x7661 };
+const kBootloader = { vendorId: 0x16c0, productId: 0x05dc };
 
 /// What this browser offers for talking to the controller.
 export function deviceSupport() {
   const webusb = typeof navigator === "object" && "usb" in navigator;
   return { webusb };
+}
+
+function is(device, face) {
+  return device.vendorId === face.vendorId && device.productId === face.productId;
+}
+
+/// The controllers the page may use now: { configurators, bootloaders }.
+export async function grantedDevices() {
+  const devices = await navigator.usb.getDevices();
+  return {
+    configurators: devices.filter((d) => is(d, kConfigurator)).length,
+    bootloaders: devices.filter((d) => is(d, kBootloader)).length,
+  };
+}
+
+/// Asks the user for a controller, in either face; false when none was chosen.
+export async function connect() {
+  return choose([kConfigurator, kBootloader]);
+}
+
+/// Asks for the bootloader alone: a controller that restarted into it may
+/// be a device the page has not been granted yet.
+export async function grantBootloader() {
+  return choose([kBootloader]);
+}
+
+async function choose(filters) {
+  try {
+    await navigator.usb.requestDevice({ filters });
+    return true;
+  } catch (error) {
+    if (error.name === "NotFoundError") return false;  // the user chose none
+    throw error;
+  }
+}
+
+/// Calls `changed()` whenever a granted controller comes or goes.
+export function watchDevices(changed) {
+  navigator.usb.addEventListener("connect", changed);
+  navigator.usb.addEventListener("disconnect", changed);
 }

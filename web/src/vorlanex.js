@@ -4,6 +4,7 @@
 //   const vx = await createVorlanex();
 //   const r = await vx.run(["convert", "my.conf", "my.bin"], { files: { "my.conf": text } });
 //   // r.status, r.stdout (Uint8Array), r.stderr (string), r.files["my.bin"]
+//   await vx.run(["-i"]);  // device commands use the controllers the page was granted
 //   vx.check(text);     // [{ line, text }]: the messages of loading the text
 //   vx.keywords();      // the command words of the language
 //
@@ -12,6 +13,7 @@
 // files) reaches the next, as with separate processes.
 
 import createVorlanexModule from "./vorlanex-core.js";
+import { WebUsbLink } from "./webusb.js";
 
 const kWorkingDirectory = "/work";
 const encoder = new TextEncoder();
@@ -60,16 +62,16 @@ class ByteSink {
 
 // An instance of the tool that has not run main. `streams` has its standard
 // streams: stdin() gives a byte or null at the end, stdout(byte), stderr(byte).
-function instantiate(compiled, streams) {
+function instantiate(compiled, streams, vorlanexUsb = null) {
   return createVorlanexModule({
+    vorlanexUsb,
     noInitialRun: true,
     thisProgram: "vorlanex",
     instantiateWasm(imports, receive) {
       WebAssembly.instantiate(compiled, imports).then((instance) => receive(instance, compiled));
       return {};
     },
-    // The tool's end throws out of callMain, which answers the status;
-    // nothing may end the host process (node's default).
+    // Nothing may end the host process (node's default).
     quit(status, toThrow) {
       throw toThrow;
     },
@@ -99,6 +101,24 @@ function collect_files(FS) {
   return files;
 }
 
+// main(argc, argv) of the instance, which may suspend itself while it waits
+// for a device or a timer; then its output is flushed, as at a process's end.
+async function call_main(tool, argv) {
+  const pointers = argv.map((arg) => {
+    const bytes = encoder.encode(arg);
+    const address = tool._malloc(bytes.length + 1);
+    tool.HEAPU8.set(bytes, address);
+    tool.HEAPU8[address + bytes.length] = 0;
+    return address;
+  });
+  const table = tool._malloc(4 * (argv.length + 1));
+  pointers.forEach((address, i) => tool.HEAP32.set([address], (table >> 2) + i));
+  tool.HEAP32[(table >> 2) + argv.length] = 0;
+  const status = await tool.ccall("main", "number", ["number", "number"], [argv.length, table], { async: true });
+  tool._vorlanex_flush();
+  return status;
+}
+
 /// Loads the tool. `options.wasm` may give the module's URL or its bytes.
 export async function createVorlanex(options = {}) {
   let source = options.wasm ?? new URL("vorlanex-core.wasm", import.meta.url);
@@ -110,19 +130,28 @@ export async function createVorlanex(options = {}) {
   const helper = await instantiate(compiled, { stdin: () => null, stdout() {}, stderr() {} });
 
   /// Runs the command line (without the program's name) as the native tool
-  /// would; resolves to { status, stdout, stderr, files }.
-  async function run(args = [], { stdin, files = {} } = {}) {
+  /// would; resolves to { status, stdout, stderr, files }. Device commands
+  /// reach the controllers through `usb` (navigator.usb where there is one);
+  /// `onStderr(text)` hears the tool's messages as they come, and
+  /// `onTransfer(setup, result)` each vendor request as it ends.
+  async function run(args = [], { stdin, files = {}, usb, onStderr, onTransfer } = {}) {
     const input = bytes_of(stdin);
     let position = 0;
     const out = new ByteSink();
     const err = new ByteSink();
+    const stream = new TextDecoder();
+    const usbApi = usb === undefined ? globalThis.navigator?.usb : usb;
+    const link = usbApi ? new WebUsbLink(usbApi, { onTransfer }) : null;
     const tool = await instantiate(compiled, {
       stdin: () => (position < input.length ? input[position++] : null),
       stdout: (byte) => out.push(byte),
-      stderr: (byte) => err.push(byte),
-    });
+      stderr: (byte) => {
+        err.push(byte);
+        onStderr?.(stream.decode(new Uint8Array([byte]), { stream: true }));
+      },
+    }, link);
     place_files(tool.FS, files);
-    const status = tool.callMain(args.map(String));
+    const status = await call_main(tool, ["vorlanex", ...args.map(String)]);
     return {
       status: status & 0xff,
       stdout: out.take(),

@@ -1,0 +1,127 @@
+// The page's side of the tool's device link (src/usb/usb_web.cc): the
+// devices the page has been granted, reached through WebUSB, answered in
+// libusb's terms (its error codes, the bytes moved) so that the tool's
+// messages and exit statuses are the native tool's.
+//
+// One link serves one run of the tool. Each device is opened for one call of
+// the tool's link and closed at its end: the controller restarts between
+// calls, and the browser watches an open device busily.
+
+// libusb's codes, as the tool's messages name them.
+const kIoError = -1;
+const kAccessDenied = -3;
+const kNoDevice = -4;
+const kTimeout = -7;
+const kOverflow = -8;
+const kPipe = -9;
+
+const kDirectionIn = 0x80;
+
+function code_of(error) {
+  switch (error?.name) {
+    // A device that went away: gone, or closed by the browser on its removal.
+    case "NotFoundError":
+    case "InvalidStateError":
+      return kNoDevice;
+    case "SecurityError":
+      return kAccessDenied;
+    default:
+      return kIoError;
+  }
+}
+
+function serial_of(device) {
+  return device.serialNumber ? device.serialNumber : null;
+}
+
+// Settles with the promise, or with `onTimeout()` after `ms` milliseconds.
+function within(promise, ms, onTimeout) {
+  let timer;
+  const late = new Promise((resolve) => {
+    timer = setTimeout(() => resolve(onTimeout()), ms);
+  });
+  return Promise.race([promise, late]).finally(() => clearTimeout(timer));
+}
+
+export class WebUsbLink {
+  /// `usb` is navigator.usb or anything with its getDevices().
+  /// `onTransfer(setup, result)` hears of every finished vendor request.
+  constructor(usb, { onTransfer } = {}) {
+    this.usb = usb;
+    this.onTransfer = onTransfer;
+    this.open_devices = new Map();
+    this.next_handle = 1;
+  }
+
+  async matching(vendor, product) {
+    const devices = await this.usb.getDevices();
+    return devices.filter((d) => d.vendorId === vendor && d.productId === product);
+  }
+
+  async count(vendor, product) {
+    return (await this.matching(vendor, product)).length;
+  }
+
+  /// The first device with the IDs (and the serial number, unless the device
+  /// has none), opened: { result: handle }. { result: 0 } when there is none;
+  /// a negative code, and the device's place among the matching ones, when it
+  /// cannot be opened.
+  async open(vendor, product, serial) {
+    const candidates = await this.matching(vendor, product);
+    const place = candidates.findIndex((d) => serial === null || serial_of(d) === null || serial_of(d) === serial);
+    if (place < 0) return { result: 0 };
+    const device = candidates[place];
+    try {
+      await device.open();
+      if (device.configuration === null) await device.selectConfiguration(1);
+    } catch (error) {
+      return { result: code_of(error), place: place + 1 };
+    }
+    const handle = this.next_handle++;
+    this.open_devices.set(handle, device);
+    return { result: handle };
+  }
+
+  async close(handle) {
+    const device = this.open_devices.get(handle);
+    this.open_devices.delete(handle);
+    // A device that went away is closed already.
+    await device?.close().catch(() => {});
+  }
+
+  /// One vendor control transfer to the device: the bytes moved, or a
+  /// negative code. `heap()` gives the tool's memory as it is now, where the
+  /// data stage is read from or written to.
+  async transfer(handle, requestType, request, value, index, data, length, timeoutMs, heap) {
+    const device = this.open_devices.get(handle);
+    if (!device) return kNoDevice;
+    const setup = { requestType: "vendor", recipient: "device", request, value, index };
+    const inward = (requestType & kDirectionIn) !== 0;
+    let result;
+    try {
+      const pending = inward
+        ? device.controlTransferIn(setup, length)
+        : device.controlTransferOut(setup, heap().slice(data, data + length));
+      result = await within(pending, timeoutMs, () => null);
+    } catch (error) {
+      return code_of(error);
+    }
+    if (result === null) {
+      // Closing the device is WebUSB's one way to give up on a transfer.
+      await device.close().catch(() => {});
+      return kTimeout;
+    }
+    const moved = this.outcome(result, inward, data, length, heap);
+    this.onTransfer?.({ request, value, index, inward }, moved);
+    return moved;
+  }
+
+  outcome(result, inward, data, length, heap) {
+    if (result.status === "stall") return kPipe;
+    if (result.status === "babble") return kOverflow;
+    if (!inward) return result.bytesWritten;
+    const bytes = new Uint8Array(result.data.buffer, result.data.byteOffset, Math.min(result.data.byteLength, length));
+    heap().set(bytes, data);
+    return bytes.length;
+  }
+}

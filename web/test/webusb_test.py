@@ -1,0 +1,333 @@
+#!/usr/bin/python3
+"""The page's device operations in a real browser against the simulated controller.
+
+Each case runs headless Chromium under vorlanex-sim (chromedriver is the
+simulator's program, the browser its child), does one operation through
+vx.run or the page's buttons, and then does the same with the native tool
+under a simulator of the same options: the exit status, the output, the
+messages, the simulator's request log and (for updates) its flash must be
+the same. Access to both faces of the controller is granted by a managed
+policy for the page's origin, written for the run and removed at its end;
+writing it needs root (as CI runs), so without root the cases are skipped.
+
+    /usr/bin/python3 web/test/webusb_test.py [SITE_DIR] [NATIVE_BIN_DIR]
+
+Prints the time of a 128 KiB firmware update in the browser and natively.
+"""
+
+import base64
+import contextlib
+import json
+import os
+import random
+import shutil
+import subprocess
+import sys
+import tempfile
+import unittest
+import urllib.request
+
+from selenium import webdriver
+from selenium.webdriver.chromium.remote_connection import ChromiumRemoteConnection
+from selenium.webdriver.common.by import By
+from selenium.webdriver.remote.file_detector import UselessFileDetector
+from selenium.webdriver.support.ui import WebDriverWait
+
+sys.path.insert(0, os.path.dirname(__file__))
+from browser_test import end_group, free_port, wait_for_port  # noqa: E402
+
+ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
+SITE = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else os.path.join(ROOT, "build-web"))
+BIN = os.path.abspath(sys.argv[2] if len(sys.argv) > 2 else os.path.join(ROOT, "build", "bin"))
+NATIVE = os.path.join(BIN, "vorlanex")
+SIM = os.path.join(BIN, "vorlanex-sim")
+POLICIES = "/etc/chromium/policies/managed"
+TIMEOUT = 60
+CONFIGURATOR = {"vendor_id": 0x1209, "product_id": 0x7661}
+BOOTLOADER = {"vendor_id": 0x16C0, "product_id": 0x05DC}
+
+# vx.run in the page: arguments, files (base64) -> [status, stdout (base64), stderr].
+RUN = """
+const [args, encoded, done] = arguments;
+(async () => {
+  const files = Object.fromEntries(Object.entries(encoded).map(
+      ([name, text]) => [name, Uint8Array.from(atob(text), (c) => c.charCodeAt(0))]));
+  const { createVorlanex } = await import("./vorlanex.js");
+  const vx = await createVorlanex();
+  const r = await vx.run(args, { files });
+  return [r.status, btoa(String.fromCharCode(...r.stdout)), r.stderr];
+})().then(done, (e) => done(["error", String(e)]));
+"""
+
+
+def b64(data):
+    return base64.b64encode(data).decode()
+
+
+class Outcome:
+    def __init__(self, status, stdout, stderr, log, flash, ms):
+        self.status, self.stdout, self.stderr = status, stdout, stderr
+        self.log, self.flash, self.ms = log, flash, ms
+
+    def comparable(self):
+        return (self.status, self.stdout, self.stderr, self.log, self.flash)
+
+
+def read(path):
+    with open(path, "rb") as f:
+        return f.read()
+
+
+def read_log(path):
+    """The request log without its times, and the milliseconds from its first request to its last."""
+    lines = read(path).decode().splitlines()
+    times = [int(line.split(" ", 1)[0]) for line in lines]
+    requests = "".join(line.split(" ", 1)[1] + "\n" for line in lines)
+    return requests, (times[-1] - times[0] if times else 0)
+
+
+class Browser:
+    """Chromium under a simulator of the given options, with the page open."""
+
+    def __init__(self, url, sim_options, scratch):
+        self.url, self.sim_options, self.scratch = url, sim_options, scratch
+        self.sim = None
+        self.driver = None
+
+    def __enter__(self):
+        try:
+            self.start()
+        except BaseException:
+            self.stop()
+            raise
+        return self
+
+    def __exit__(self, *exc):
+        self.stop()
+
+    def start(self):
+        port = free_port()
+        self.log = os.path.join(self.scratch, "browser.log")
+        self.flash = os.path.join(self.scratch, "browser.flash")
+        self.sim = subprocess.Popen(
+            [SIM, "--log", self.log, "--log-times", "--flash", self.flash, *self.sim_options, "--",
+             shutil.which("chromedriver") or "/usr/bin/chromedriver", f"--port={port}"],
+            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True)
+        wait_for_port(port, self.sim, "chromedriver under vorlanex-sim")
+        self.driver_url = f"http://127.0.0.1:{port}"
+        options = webdriver.ChromeOptions()
+        options.binary_location = shutil.which("chromium") or "/usr/bin/chromium"
+        profile = os.path.join(self.scratch, "profile")
+        for argument in ("--headless=new", "--disable-gpu", "--no-sandbox", "--disable-quic",
+                         "--no-first-run", "--disable-background-networking",
+                         "--disable-component-update", "--disable-sync",
+                         "--disable-dev-shm-usage", f"--user-data-dir={profile}"):
+            options.add_argument(argument)
+        connection = ChromiumRemoteConnection(self.driver_url, "goog", "chrome")
+        self.driver = webdriver.Remote(command_executor=connection, options=options)
+        self.driver.set_script_timeout(TIMEOUT)
+        # The browser runs here: file inputs take our paths as they are.
+        self.driver.file_detector = UselessFileDetector()
+        self.driver.get(self.url)
+
+    def page_ready(self):
+        self.driver.execute_script("localStorage.clear()")
+        self.driver.get(self.url)
+        WebDriverWait(self.driver, TIMEOUT).until(lambda d: d.execute_script(
+            "return window.vorlanexPage?.timings.ready != null"))
+        self.driver.find_element(By.CSS_SELECTOR, "[data-tab=controller]").click()
+
+    def click_and_wait(self, element):
+        """Clicks a device button (or sends a file to a picker) and waits for the run it starts."""
+        before = self.driver.execute_script("return window.vorlanexPage.lastRun ?? null")
+        element()
+        WebDriverWait(self.driver, TIMEOUT).until(lambda d: d.execute_script(
+            "const p = window.vorlanexPage; return p.lastRun != null && p.lastRun !== arguments[0]"
+            " && !document.getElementById('identify').disabled", before))
+        return self.driver.execute_script("return window.vorlanexPage.lastRun")
+
+    def run(self, args, files):
+        result = self.driver.execute_async_script(RUN, args, {n: b64(d) for n, d in files.items()})
+        if result[0] == "error":
+            raise AssertionError(result[1])
+        return result
+
+    def stop(self):
+        """Ends the browser, then chromedriver, which ends the simulator with its log written."""
+        if self.driver is not None:
+            with contextlib.suppress(Exception):
+                self.driver.quit()
+            with contextlib.suppress(Exception):
+                urllib.request.urlopen(self.driver_url + "/shutdown", timeout=5).read()
+        if self.sim is not None:
+            with contextlib.suppress(subprocess.TimeoutExpired):
+                self.sim.wait(10)
+            end_group(self.sim)
+
+
+def native_run(sim_options, args, files, scratch):
+    work = os.path.join(scratch, "native")
+    os.makedirs(work, exist_ok=True)
+    for name, data in files.items():
+        with open(os.path.join(work, name), "wb") as f:
+            f.write(data)
+    log = os.path.join(scratch, "native.log")
+    flash = os.path.join(scratch, "native.flash")
+    ran = subprocess.run([SIM, "--log", log, "--log-times", "--flash", flash, *sim_options, "--",
+                          NATIVE, *args], cwd=work, capture_output=True, timeout=TIMEOUT)
+    requests, span = read_log(log)
+    return Outcome(ran.returncode, ran.stdout, ran.stderr.decode(), requests, read(flash), span)
+
+
+def firmware(size, seed):
+    generator = random.Random(seed)
+    return bytes(generator.getrandbits(8) for _ in range(size))
+
+
+def as_hex(data, scratch):
+    source = os.path.join(scratch, "fw-source.bin")
+    target = os.path.join(scratch, "fw.hex")
+    with open(source, "wb") as f:
+        f.write(data)
+    subprocess.run(["objcopy", "-I", "binary", "-O", "ihex", source, target], check=True)
+    return read(target)
+
+
+@unittest.skipUnless(os.geteuid() == 0, "the access policy for the page needs root")
+class DeviceOperations(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        port = free_port()
+        cls.server = subprocess.Popen(
+            [sys.executable, "-m", "http.server", "--bind", "127.0.0.1", str(port), "--directory", SITE],
+            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True)
+        wait_for_port(port, cls.server, "the web server")
+        origin = f"http://127.0.0.1:{port}"
+        cls.url = origin + "/"
+        os.makedirs(POLICIES, exist_ok=True)
+        cls.policy = os.path.join(POLICIES, f"vorlanex-test-{port}.json")
+        with open(cls.policy, "w") as f:
+            json.dump({"WebUsbAllowDevicesForUrls": [
+                {"devices": [CONFIGURATOR, BOOTLOADER], "urls": [origin]}]}, f)
+
+    @classmethod
+    def tearDownClass(cls):
+        with contextlib.suppress(FileNotFoundError):
+            os.remove(cls.policy)
+        end_group(cls.server)
+
+    def setUp(self):
+        self.scratch = tempfile.mkdtemp(prefix="vorlanex-webusb-")
+
+    def tearDown(self):
+        shutil.rmtree(self.scratch, ignore_errors=True)
+
+    def in_browser(self, sim_options, args, files):
+        with Browser(self.url, sim_options, self.scratch) as browser:
+            status, stdout, stderr = browser.run(args, files)
+        requests, span = read_log(browser.log)
+        return Outcome(status, base64.b64decode(stdout), stderr, requests, read(browser.flash), span)
+
+    def compare(self, sim_options, args, files=None):
+        """The browser's outcome and the native tool's, which must be the same."""
+        files = files or {}
+        browser = self.in_browser(sim_options, args, files)
+        native = native_run(sim_options, args, files, self.scratch)
+        self.assertEqual(browser.comparable(), native.comparable(), args)
+        return browser, native
+
+    def test_operations_match_the_native_tool(self):
+        hello = read(os.path.join(ROOT, "examples", "hello.conf"))
+        cases = [
+            ([], ["-i"], {}),
+            ([], ["-D", "100", "set", "a3", "1"], {}),
+            ([], ["configure", "hello.conf"], {"hello.conf": hello}),
+            ([], ["reset"], {}),
+            (["--start", "bootloader"], ["reset"], {}),
+            # A refused request: its libusb status and message.
+            (["--stall", "0"], ["set", "a3", "1"], {}),
+            # One never answered: the transfer's time-out runs out.
+            (["--hang", "0"], ["set", "a3", "1"], {}),
+            # Serial numbers tell two controllers apart.
+            (["--serial", "A1", "--serial", "B2"], ["-d", "usb:B2", "set", "a3", "1"], {}),
+            (["--serial", "A1", "--serial", "B2"], ["-d", "usb:B2", "-i"], {}),
+            (["--serial", "A1", "--serial", "B2"], ["-d", "usb:C3", "-i"], {}),
+        ]
+        for sim_options, args, files in cases:
+            with self.subTest(sim=sim_options, args=args):
+                browser, _ = self.compare(sim_options, args, files)
+                if browser.status == 0:
+                    self.assertTrue(browser.log, "the controller received nothing")
+
+    def test_update_writes_the_firmware_as_the_native_tool_does(self):
+        image = firmware(128 * 1024, 1)
+        small = firmware(3000, 2)
+        hello = read(os.path.join(ROOT, "examples", "hello.conf"))
+        cases = [
+            ("bin", [], ["update", "fw.bin"], {"fw.bin": image}, image),
+            ("hex with a configuration", [], ["update", "fw.hex", "hello.conf"],
+             {"fw.hex": as_hex(small, self.scratch), "hello.conf": hello}, small),
+            # The bootloader vanishes after a few blocks: the same error, the same blocks.
+            ("vanishing", ["--vanish", "bootloader:6=5"], ["update", "fw.bin"],
+             {"fw.bin": small}, None),
+        ]
+        for name, sim_options, args, files, written in cases:
+            with self.subTest(name):
+                browser, native = self.compare(sim_options, args, files)
+                if written is not None:
+                    self.assertEqual(browser.status, 0, browser.stderr)
+                    self.assertEqual(browser.flash[:len(written)], written)
+                else:
+                    self.assertNotEqual(browser.status, 0)
+                if name == "bin":
+                    print(f"\nwebusb: a 128 KiB update took {browser.ms} ms in the browser and "
+                          f"{native.ms} ms natively, from its first request to its last under "
+                          f"vorlanex-sim", flush=True)
+
+    def test_the_pages_buttons_do_what_the_native_tool_does(self):
+        hello = read(os.path.join(ROOT, "examples", "hello.conf"))
+        image = firmware(4096, 3)
+        path = os.path.join(self.scratch, "fw.bin")
+        with open(path, "wb") as f:
+            f.write(image)
+        with Browser(self.url, [], self.scratch) as browser:
+            browser.page_ready()
+            find = browser.driver.find_element
+            runs = [browser.click_and_wait(find(By.ID, button).click)
+                    for button in ("store", "identify", "run-now", "reset")]
+            picker = find(By.ID, "firmware")
+            runs.append(browser.click_and_wait(lambda: picker.send_keys(path)))
+            progress = browser.driver.execute_script(
+                "const b = document.getElementById('update-progress'); return [b.value, b.max]")
+            shown = find(By.ID, "device-log").text
+        requests, _ = read_log(browser.log)
+        native = [native_run([], args, files, self.scratch) for args, files in (
+            (["configure", "hello.conf"], {"hello.conf": hello}), (["-i"], {}),
+            (["hello.conf"], {"hello.conf": hello}), (["reset"], {}), (["update", "fw.bin"], {"fw.bin": image}))]
+        self.assertEqual([(r["status"], r["stdout"], r["stderr"]) for r in runs],
+                         [(n.status, n.stdout.decode(), n.stderr) for n in native])
+        self.assertEqual(requests, "".join(n.log for n in native))
+        self.assertEqual(read(browser.flash)[:len(image)], image)
+        self.assertEqual(progress, [len(image), len(image)])
+        self.assertIn("Updating application: 4096 of 4096 bytes transferred...ok", shown)
+
+    def test_a_controller_that_vanishes_during_an_update_leaves_the_page_usable(self):
+        image = firmware(4096, 4)
+        path = os.path.join(self.scratch, "fw.bin")
+        with open(path, "wb") as f:
+            f.write(image)
+        vanishing = ["--vanish", "bootloader:6=5"]
+        with Browser(self.url, vanishing, self.scratch) as browser:
+            browser.page_ready()
+            picker = browser.driver.find_element(By.ID, "firmware")
+            update = browser.click_and_wait(lambda: picker.send_keys(path))
+            identify = browser.click_and_wait(browser.driver.find_element(By.ID, "identify").click)
+        native = native_run(vanishing, ["update", "fw.bin"], {"fw.bin": image}, self.scratch)
+        self.assertEqual((update["status"], update["stderr"]), (native.status, native.stderr))
+        self.assertIn("the bootloader did not take the block at 0x00140", update["stderr"])
+        self.assertEqual((identify["status"], identify["stderr"]),
+                         (1, 'error: could not open usb device "usb"\n'))
+
+
+if __name__ == "__main__":
+    unittest.main(argv=sys.argv[:1], verbosity=2)
