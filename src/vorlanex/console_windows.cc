@@ -4,8 +4,8 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <initializer_list>
 #include <cstdlib>
+#include <initializer_list>
 
 #include "vorlanex/console.h"
 

@@ -19,10 +19,10 @@ int open_for_reading(const std::string& path);
 int open_for_writing(const std::string& path);
 
 enum class FileKind {
-    Missing,    // nothing of that name: a new file
-    Regular,    // a file on a disk
+    Missing,  // nothing of that name: a new file
+    Regular,  // a file on a disk
     Directory,
-    Other,      // a device (/dev/null, NUL, CON), a pipe, a terminal: written directly
+    Other,  // a device (/dev/null, NUL, CON), a pipe, a terminal: written directly
 };
 FileKind file_kind(const std::string& path);
 

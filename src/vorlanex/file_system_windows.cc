@@ -166,7 +166,8 @@ int create_temporary(const std::string& directory, std::string& temporary) {
     const std::string prefix = directory + (is_separator(last) || last == ':' ? "" : "\\") + ".vx";
     static unsigned counter = 0;
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const unsigned unique = (::GetCurrentProcessId() * 7919u) ^ ::GetTickCount() ^ (++counter << 20);
+        const unsigned unique =
+            (::GetCurrentProcessId() * 7919u) ^ ::GetTickCount() ^ (++counter << 20);
         char suffix[16];
         std::snprintf(suffix, sizeof suffix, "%06x", unique & 0xFFFFFF);
         temporary = prefix + suffix;
@@ -174,9 +175,9 @@ int create_temporary(const std::string& directory, std::string& temporary) {
             errno = ENAMETOOLONG;
             return -1;
         }
-        const HANDLE handle = ::CreateFileA(temporary.c_str(), GENERIC_WRITE,
-                                            FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
-                                            CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        const HANDLE handle =
+            ::CreateFileA(temporary.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                          nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (handle == INVALID_HANDLE_VALUE) {
             if (::GetLastError() == ERROR_FILE_EXISTS) continue;
             set_errno_from_last_error();
@@ -198,11 +199,10 @@ int create_temporary(const std::string& directory, std::string& temporary) {
 // A rename does not replace an existing file in the C runtime: ReplaceFile
 // does, keeping the old file's attributes; MoveFileEx puts a new one in place.
 bool replace_with_temporary(const std::string& temporary, const std::string& target) {
-    const bool replaced =
-        ::ReplaceFileA(target.c_str(), temporary.c_str(), nullptr,
-                       REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr) ||
-        ::MoveFileExA(temporary.c_str(), target.c_str(),
-                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED);
+    const bool replaced = ::ReplaceFileA(target.c_str(), temporary.c_str(), nullptr,
+                                         REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr) ||
+                          ::MoveFileExA(temporary.c_str(), target.c_str(),
+                                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED);
     if (!replaced) {
         set_errno_from_last_error();
         return false;

@@ -78,8 +78,9 @@ void keys() {
 
 void complain() {
     if (!started_outside_command_prompt()) return;
-    std::fputs("\n!THIS IS A COMMANDLINE APPLICTION, PLEASE RUN IT FROM A COMMAND PROMPT INSTEAD!\n\n",
-               stdout);
+    std::fputs(
+        "\n!THIS IS A COMMANDLINE APPLICTION, PLEASE RUN IT FROM A COMMAND PROMPT INSTEAD!\n\n",
+        stdout);
     std::fflush(stdout);
     wait_for_key();
 }

@@ -12,8 +12,6 @@ namespace vorlanex {
 
 namespace {
 
-// --- writing -----------------------------------------------------------------
-
 bool write_all(int fd, std::string_view content) {
     while (!content.empty()) {
         const ssize_t n = ::write(fd, content.data(), content.size());

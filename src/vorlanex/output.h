@@ -2,16 +2,18 @@
 // complete, or standard output.
 //
 // A regular file (or a new one) is written into a temporary file beside it,
-// which is renamed over it at the end: a failed parse, a full disk or an
-// interrupt (SIGINT, SIGTERM, SIGHUP remove the temporary file) leaves the
-// old file as it was and no new file behind. A symbolic link is followed: its
-// target is replaced and the link kept. A file that a rename would change in
-// more than its content (one of several hard links, one whose owner or group
-// differs from a new file's) or one in a directory where no temporary file
-// can be made is written in place instead, as an editor does: opened at once,
-// truncated and written only at the end. Other files (/dev/null, a pipe, a
-// terminal) and standard output are written directly. Every write error is
-// reported as "%s: %s\n" with the name the user gave.
+// which takes its place at the end: a failed parse, a full disk or an
+// interrupt (SIGINT, SIGTERM, SIGHUP, on Windows Ctrl+C, remove the
+// temporary file) leaves the old file as it was and no new file behind. A
+// symbolic link is followed: its target is replaced and the link kept. A
+// file that a rename would change in more than its content (one of several
+// hard links, one whose owner or group differs from a new file's) or one in
+// a directory where no temporary file can be made is written in place
+// instead, as an editor does: opened at once, truncated and written only at
+// the end. Other files (/dev/null or NUL, a pipe, a terminal) and standard
+// output are written directly. Every write error is reported as "%s: %s\n"
+// with the name the user gave. What differs between systems sits behind
+// file_system.h.
 #pragma once
 
 #include <optional>

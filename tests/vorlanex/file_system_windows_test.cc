@@ -18,9 +18,15 @@ TEST(WindowsNames, TheDirectoryOfAPath) {
         const char* path;
         const char* directory;
     } cases[] = {
-        {"out.bin", "."},          {"sub\\out.bin", "sub"},     {"sub/out.bin", "sub"},
-        {"a\\b\\\\out.bin", "a\\b"}, {"C:\\x\\out.conf", "C:\\x"}, {"C:\\out.bin", "C:\\"},
-        {"C:out.bin", "C:"},       {"\\out.bin", "\\"},        {"C:/x/out.bin", "C:/x"},
+        {"out.bin", "."},
+        {"sub\\out.bin", "sub"},
+        {"sub/out.bin", "sub"},
+        {"a\\b\\\\out.bin", "a\\b"},
+        {"C:\\x\\out.conf", "C:\\x"},
+        {"C:\\out.bin", "C:\\"},
+        {"C:out.bin", "C:"},
+        {"\\out.bin", "\\"},
+        {"C:/x/out.bin", "C:/x"},
     };
     for (const auto& c : cases) EXPECT_EQ(directory_of(c.path), c.directory) << c.path;
 }
@@ -42,7 +48,8 @@ TEST(WindowsNames, OutputsWithBackslashesAndDriveLetters) {
 }
 
 TEST(WindowsNames, DeviceNamesInAnyCaseAreDevices) {
-    for (const char* name : {"NUL", "nul", "Nul"}) EXPECT_EQ(file_kind(name), FileKind::Other) << name;
+    for (const char* name : {"NUL", "nul", "Nul"})
+        EXPECT_EQ(file_kind(name), FileKind::Other) << name;
 }
 
 }  // namespace
