@@ -7,7 +7,7 @@ vx.run or the page's buttons, and then does the same with the native tool
 under a simulator of the same options: the exit status, the output, the
 messages, the simulator's request log and (for updates) its flash must be
 the same. Access to both faces of the controller is granted by a managed
-policy for the page's origin, written for the run and removed at its end;
+policy for the page's origin, added for the run and taken out at its end;
 writing it needs root (as CI runs), so without root the cases are skipped.
 
     /usr/bin/python3 web/test/webusb_test.py [SITE_DIR] [NATIVE_BIN_DIR]
@@ -17,6 +17,7 @@ Prints the time of a 128 KiB firmware update in the browser and natively.
 
 import base64
 import contextlib
+import fcntl
 import json
 import os
 import random
@@ -42,6 +43,10 @@ BIN = os.path.abspath(sys.argv[2] if len(sys.argv) > 2 else os.path.join(ROOT, "
 NATIVE = os.path.join(BIN, "vorlanex")
 SIM = os.path.join(BIN, "vorlanex-sim")
 POLICIES = "/etc/chromium/policies/managed"
+POLICY = os.path.join(POLICIES, "vorlanex-test.json")
+# Beside the policy directory, whose every file Chromium reads.
+POLICY_LOCK = os.path.join(os.path.dirname(POLICIES), "vorlanex-test.lock")
+POLICY_NEW = os.path.join(os.path.dirname(POLICIES), "vorlanex-test.json.new")
 TIMEOUT = 60
 CONFIGURATOR = {"vendor_id": 0x1209, "product_id": 0x7661}
 BOOTLOADER = {"vendor_id": 0x16C0, "product_id": 0x05DC}
@@ -193,6 +198,33 @@ def as_hex(data, scratch):
     return read(target)
 
 
+def change_policy(change):
+    """Grants both faces to the origins that change(origins) gives.
+
+    Chromium takes a policy from one file only when several files set it, so
+    every run on this machine shares one file and keeps its own origin in it,
+    under a lock, rather than writing a file of its own.
+    """
+    os.makedirs(POLICIES, exist_ok=True)
+    with open(POLICY_LOCK, "w") as lock:
+        fcntl.flock(lock, fcntl.LOCK_EX)
+        try:
+            with open(POLICY) as f:
+                entries = json.load(f)["WebUsbAllowDevicesForUrls"]
+            origins = {url for entry in entries for url in entry["urls"]}
+        except (FileNotFoundError, ValueError, KeyError):
+            origins = set()
+        origins = change(origins)
+        if not origins:
+            with contextlib.suppress(FileNotFoundError):
+                os.remove(POLICY)
+            return
+        with open(POLICY_NEW, "w") as f:
+            json.dump({"WebUsbAllowDevicesForUrls": [
+                {"devices": [CONFIGURATOR, BOOTLOADER], "urls": sorted(origins)}]}, f)
+        os.replace(POLICY_NEW, POLICY)
+
+
 @unittest.skipUnless(os.geteuid() == 0, "the access policy for the page needs root")
 class DeviceOperations(unittest.TestCase):
     @classmethod
@@ -204,16 +236,12 @@ class DeviceOperations(unittest.TestCase):
         wait_for_port(port, cls.server, "the web server")
         origin = f"http://127.0.0.1:{port}"
         cls.url = origin + "/"
-        os.makedirs(POLICIES, exist_ok=True)
-        cls.policy = os.path.join(POLICIES, f"vorlanex-test-{port}.json")
-        with open(cls.policy, "w") as f:
-            json.dump({"WebUsbAllowDevicesForUrls": [
-                {"devices": [CONFIGURATOR, BOOTLOADER], "urls": [origin]}]}, f)
+        cls.origin = origin
+        change_policy(lambda origins: origins | {origin})
 
     @classmethod
     def tearDownClass(cls):
-        with contextlib.suppress(FileNotFoundError):
-            os.remove(cls.policy)
+        change_policy(lambda origins: origins - {cls.origin})
         end_group(cls.server)
 
     def setUp(self):
