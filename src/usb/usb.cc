@@ -1,4 +1,5 @@
 #include "usb/usb.h"
+#include "usb/message.h"
 
 #include <libusb.h>
 
@@ -184,6 +185,8 @@ UsbConnection::State open_device(DeviceRecord& record, int& code) {
     return opened;
 }
 
+}  // namespace
+
 int usb_message(DeviceRecord& record, std::uint8_t direction, std::uint8_t request,
                 std::uint16_t value, std::uint16_t index, std::uint8_t* data,
                 std::uint16_t length) {
@@ -192,8 +195,6 @@ int usb_message(DeviceRecord& record, std::uint8_t direction, std::uint8_t reque
     if (!opened.handle) return code;
     return transfer(opened.handle.get(), direction, request, value, index, data, length);
 }
-
-}  // namespace
 
 UsbConnection::UsbConnection(std::unique_ptr<State> state) : state_(std::move(state)) {}
 UsbConnection::~UsbConnection() = default;
@@ -236,22 +237,6 @@ std::size_t usb_count(DeviceRecord& record) {
         if (matching(list.get()[i], record)) ++found;
     }
     return found;
-}
-
-int usb_control(DeviceRecord& record, std::uint8_t request) {
-    return usb_message(record, USB_OUT, request, 0, 0, nullptr, 0);
-}
-
-int usb_send(DeviceRecord& record, std::uint8_t request, std::uint16_t value, std::uint16_t index,
-             const std::uint8_t* data, std::uint16_t length) {
-    // libusb takes one buffer for both directions; an OUT transfer only reads it.
-    return usb_message(record, USB_OUT, request, value, index, const_cast<std::uint8_t*>(data),
-                       length);
-}
-
-int usb_receive(DeviceRecord& record, std::uint8_t request, std::uint16_t value,
-                std::uint16_t index, std::uint8_t* data, std::uint16_t length) {
-    return usb_message(record, USB_IN, request, value, index, data, length);
 }
 
 }  // namespace vorlanex

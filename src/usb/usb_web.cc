@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "usb/message.h"
 #include "usb/timescale.h"
 #include "usb/usb.h"
 
@@ -21,15 +22,14 @@ namespace {
 // The page's side answers with libusb's codes: handles above 0, 0 for no
 // matching device, negative codes for failures. `place` receives the
 // position (from 1) of a device that could not be opened, for its message.
-EM_ASYNC_JS(int, web_usb_open,
-            (int vendor, int product, const char* serial, int* place), {
-                const link = Module["vorlanexUsb"];
-                if (!link) return 0;
-                const wanted = serial ? UTF8ToString(serial) : null;
-                const opened = await link.open(vendor, product, wanted);
-                HEAP32[place >> 2] = opened.place || 0;
-                return opened.result;
-            });
+EM_ASYNC_JS(int, web_usb_open, (int vendor, int product, const char* serial, int* place), {
+    const link = Module["vorlanexUsb"];
+    if (!link) return 0;
+    const wanted = serial ? UTF8ToString(serial) : null;
+    const opened = await link.open(vendor, product, wanted);
+    HEAP32[place >> 2] = opened.place || 0;
+    return opened.result;
+});
 
 EM_ASYNC_JS(int, web_usb_count, (int vendor, int product), {
     const link = Module["vorlanexUsb"];
@@ -40,9 +40,9 @@ EM_ASYNC_JS(int, web_usb_transfer,
             (int handle, int request_type, int request, int value, int index, unsigned char* data,
              int length, int timeout_ms),
             {
-                return Module["vorlanexUsb"].transfer(handle, request_type, request, value, index,
-                                                      data, length, timeout_ms,
-                                                      function() { return HEAPU8; });
+                return Module["vorlanexUsb"].transfer(
+                    handle, request_type, request, value, index, data, length, timeout_ms,
+                    function() { return HEAPU8; });
             });
 
 EM_ASYNC_JS(void, web_usb_close, (int handle), {
@@ -114,6 +114,8 @@ int transfer(int handle, std::uint8_t direction, std::uint8_t request, std::uint
     return result;
 }
 
+}  // namespace
+
 int usb_message(DeviceRecord& record, std::uint8_t direction, std::uint8_t request,
                 std::uint16_t value, std::uint16_t index, std::uint8_t* data,
                 std::uint16_t length) {
@@ -121,8 +123,6 @@ int usb_message(DeviceRecord& record, std::uint8_t direction, std::uint8_t reque
     if (!*handle) return kNotOpened;
     return transfer(handle->get(), direction, request, value, index, data, length);
 }
-
-}  // namespace
 
 struct UsbConnection::State {
     std::unique_ptr<Handle> handle;
@@ -184,21 +184,6 @@ bool usb_ping(DeviceRecord& record) {
 std::size_t usb_count(DeviceRecord& record) {
     usb_lookup(record);
     return static_cast<std::size_t>(web_usb_count(record.vendor_id, record.product_id));
-}
-
-int usb_control(DeviceRecord& record, std::uint8_t request) {
-    return usb_message(record, USB_OUT, request, 0, 0, nullptr, 0);
-}
-
-int usb_send(DeviceRecord& record, std::uint8_t request, std::uint16_t value, std::uint16_t index,
-             const std::uint8_t* data, std::uint16_t length) {
-    return usb_message(record, USB_OUT, request, value, index, const_cast<std::uint8_t*>(data),
-                       length);
-}
-
-int usb_receive(DeviceRecord& record, std::uint8_t request, std::uint16_t value,
-                std::uint16_t index, std::uint8_t* data, std::uint16_t length) {
-    return usb_message(record, USB_IN, request, value, index, data, length);
 }
 
 }  // namespace vorlanex
