@@ -211,7 +211,9 @@ class Page(unittest.TestCase):
     def test_2_an_example_downloads_the_native_tools_image(self):
         self.open_page()
         Select(self.driver.find_element(By.ID, "examples")).select_by_value("slots.conf")
-        self.wait(lambda d: self.editor_text().startswith(open(os.path.join(ROOT, "examples", "slots.conf")).read()[:20]))
+        with open(os.path.join(ROOT, "examples", "slots.conf")) as f:
+            beginning = f.read()[:20]
+        self.wait(lambda d: self.editor_text().startswith(beginning))
         self.wait(lambda d: "no errors" in self.status())
         start = time.monotonic()
         self.driver.find_element(By.ID, "download-image").click()
@@ -249,7 +251,8 @@ class Page(unittest.TestCase):
                 f.write("F1: type hi\\n\nF3: set a3 1\n")
             native("convert", "t.conf", "t.bin", cwd=scratch)
             native("convert", "t.bin", "back.conf", cwd=scratch)
-            rendered = open(os.path.join(scratch, "back.conf")).read()
+            with open(os.path.join(scratch, "back.conf")) as f:
+                rendered = f.read()
             self.wait(lambda d: d.find_element(By.ID, "rendered").text.strip() == rendered.strip())
 
     def test_4_the_page_needs_nothing_from_elsewhere_and_names_webusb(self):
