@@ -162,6 +162,12 @@ bool is_short_option(int value) {
     return value != 0 && value != ':' && std::strchr(kShortOptions, value) != nullptr;
 }
 
+// The short option at fault as messages show it: any byte may follow a "-".
+std::string shown_option() {
+    const char letter = static_cast<char>(optopt);
+    return printable(std::string_view(&letter, 1));
+}
+
 // "--NAME" or "--NAME=VALUE" matches no long option, or several by their
 // beginning.
 void report_unknown_long_option(const char* program, std::string_view element) {
@@ -174,12 +180,12 @@ void report_unknown_long_option(const char* program, std::string_view element) {
         matches += format(" '--%s'", entry.name);
         ++count;
     }
+    const std::string shown = printable(element);
     if (count > 1) {
-        std::fprintf(stderr, "%s: option '%.*s' is ambiguous; possibilities:%s\n", program,
-                     static_cast<int>(element.size()), element.data(), matches.c_str());
+        std::fprintf(stderr, "%s: option '%s' is ambiguous; possibilities:%s\n", program,
+                     shown.c_str(), matches.c_str());
     } else {
-        std::fprintf(stderr, "%s: unrecognized option '%.*s'\n", program,
-                     static_cast<int>(element.size()), element.data());
+        std::fprintf(stderr, "%s: unrecognized option '%s'\n", program, shown.c_str());
     }
 }
 
@@ -188,7 +194,8 @@ void report_unknown_long_option(const char* program, std::string_view element) {
 // platform to the next. The option at fault: optopt for a short one, the
 // element before optind for a long one (getopt_long has passed it).
 void report_option_error(int result, int argc, char** argv) {
-    const char* program = argv[0];
+    const std::string shown_program = printable(argv[0]);
+    const char* program = shown_program.c_str();
     const std::string_view element = optind > 0 && optind <= argc ? argv[optind - 1] : "";
     const option* long_option = long_option_of(optopt);
     if (result == ':') {
@@ -196,7 +203,8 @@ void report_option_error(int result, int argc, char** argv) {
             std::fprintf(stderr, "%s: option '--%s' requires an argument\n", program,
                          long_option->name);
         } else {
-            std::fprintf(stderr, "%s: option requires an argument -- '%c'\n", program, optopt);
+            std::fprintf(stderr, "%s: option requires an argument -- '%s'\n", program,
+                         shown_option().c_str());
         }
     } else if (optopt == 0) {
         report_unknown_long_option(program, element);
@@ -206,7 +214,7 @@ void report_option_error(int result, int argc, char** argv) {
         std::fprintf(stderr, "%s: option '--%s' doesn't allow an argument\n", program,
                      long_option->name);
     } else {
-        std::fprintf(stderr, "%s: invalid option -- '%c'\n", program, optopt);
+        std::fprintf(stderr, "%s: invalid option -- '%s'\n", program, shown_option().c_str());
     }
 }
 

@@ -125,6 +125,10 @@ TEST(FrontEnd, BadOptionsFailWithOneDiagnosticInGnuGetoptsWords) {
         {{"--he=1"}, "option '--help' doesn't allow an argument"},
         {{"--de=3"}, "option '--de=3' is ambiguous; possibilities: '--device' '--delay'"},
         {{"set", "a", "bits", "-3"}, "invalid option -- '3'"},
+        // What a terminal would obey is shown, not sent.
+        {{"--\x1b[2Jx"}, "unrecognized option '--\\x1B[2Jx'"},
+        {{"--de\x9b=1"}, "unrecognized option '--de\\x9B=1'"},
+        {{"-\x1b"}, "invalid option -- '\\x1B'"},
     };
     for (const auto& c : cases) {
         const auto result = run_vorlanex(c.args);
