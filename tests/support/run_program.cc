@@ -67,7 +67,11 @@ void redirect(const char* path, int flags, int fd) {
     } else {
         dup2(out.fd[1], 1);
     }
-    dup2(err.fd[1], 2);
+    if (run.close_error) {
+        close(2);
+    } else {
+        dup2(err.fd[1], 2);
+    }
     for (const std::string& assignment : run.env) putenv(const_cast<char*>(assignment.c_str()));
     if (!run.cwd.empty() && chdir(run.cwd.c_str()) != 0) _exit(127);
     exec_args(run.args);

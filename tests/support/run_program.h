@@ -19,6 +19,7 @@ struct ProgramRun {
     std::string input_file;         ///< standard input from this file, in place of `input`
     bool close_input = false;       ///< start with standard input closed
     bool close_output = false;      ///< start with standard output closed
+    bool close_error = false;       ///< start with standard error closed
     std::vector<std::string> env;   ///< NAME=VALUE added to the environment
     std::string cwd;                ///< working directory, or the current one
 };

@@ -184,6 +184,20 @@ TEST(Convert, ClosedStandardStreamsFailAsClosed) {
     }
 }
 
+// With standard error closed, a warning must go nowhere rather than into the
+// image that a file opened on descriptor 2 would hold.
+TEST(Convert, AWarningWithStandardErrorClosedStaysOutOfTheImage) {
+    TempDir dir;
+    const std::string input = dir.write("in.conf", "F1: type a\\qb\n");
+    const auto expected = run_vorlanex({"convert", input, "-"});
+    ASSERT_NE(expected.err.find("Warning: "), std::string::npos);
+    ProgramRun run;
+    run.args = {VORLANEX_BINARY, "convert", input, dir.file("out.bin")};
+    run.close_error = true;
+    EXPECT_EQ(run_program(run).status, 0);
+    EXPECT_EQ(read_file_content(dir.file("out.bin")), expected.out);
+}
+
 TEST(Convert, EndlessInputsEndInOneMessage) {
     TempDir dir;
     const std::string out = dir.file("out.bin");
