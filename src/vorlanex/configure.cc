@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "vorlanex/controller_image.h"
+#include "vorlanex/devices.h"
 #include "vorlanex/operations.h"
 #include "vorlanex/requests.h"
 
@@ -16,10 +17,7 @@ int configure(Session& session, const Words& words) {
     if (!input) return 1;
     const auto image = controller_image(session, *input, false);
     if (!image) return 1;
-    if (!usb_ping(session.devices.vorlanex)) {
-        std::fputs("error: could not connect to vorlanex\n", stderr);
-        return 1;
-    }
+    if (!configurator_reached(session.devices.vorlanex)) return 1;
     return store_configuration(session, *image) ? 0 : 1;
 }
 

@@ -1,5 +1,7 @@
 #include "vorlanex/devices.h"
 
+#include <cstdio>
+
 namespace vorlanex {
 
 void prepare_devices(Devices& devices, const std::string& device) {
@@ -14,6 +16,16 @@ void prepare_devices(Devices& devices, const std::string& device) {
     devices.usbasp.label = "Bootloader";
     devices.usbasp.vendor_id = kBootloaderVendorId;
     devices.usbasp.product_id = kBootloaderProductId;
+}
+
+bool configurator_reached(DeviceRecord& configurator) {
+    if (usb_ping(configurator)) return true;
+    std::fputs("error: could not connect to vorlanex\n", stderr);
+    return false;
+}
+
+void report_no_bootloader() {
+    std::fputs("error: could not connect to usbasp bootloader\n", stderr);
 }
 
 }  // namespace vorlanex

@@ -24,4 +24,9 @@ struct Devices {
 /// Fills both records; the configurator's from the selection string (-d).
 void prepare_devices(Devices& devices, const std::string& device);
 
+/// Whether the selected configurator is attached; says so when it is not.
+bool configurator_reached(DeviceRecord& configurator);
+/// The line for a bootloader that is not there or cannot be opened.
+void report_no_bootloader();
+
 }  // namespace vorlanex

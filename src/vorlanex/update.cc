@@ -3,6 +3,7 @@
 #include "strings/messages.h"
 #include "vorlanex/configure.h"
 #include "vorlanex/controller_image.h"
+#include "vorlanex/devices.h"
 #include "vorlanex/firmware.h"
 #include "vorlanex/operations.h"
 #include "vorlanex/reconnect.h"
@@ -27,10 +28,7 @@ bool selects_serial(DeviceRecord& configurator) {
 // bootloader, which its own could not be told apart from.
 bool selected_controller_alone(Session& session) {
     Devices& devices = session.devices;
-    if (!usb_ping(devices.vorlanex)) {
-        std::fputs("error: could not connect to vorlanex\n", stderr);
-        return false;
-    }
+    if (!configurator_reached(devices.vorlanex)) return false;
     if (usb_count(devices.usbasp) == 0) return true;
     std::fprintf(stderr,
                  "error: another controller is in its bootloader: once \"%s\" is in its own, "
@@ -57,10 +55,7 @@ bool bootloader_alone(Devices& devices) {
 // The stored configuration is switched off before the firmware changes, so
 // that the new firmware does not start with a configuration it may misread.
 bool deactivate_configuration(Session& session) {
-    if (!usb_ping(session.devices.vorlanex)) {
-        std::fputs("error: could not connect to vorlanex\n", stderr);
-        return false;
-    }
+    if (!configurator_reached(session.devices.vorlanex)) return false;
     std::fputs("Deactivating existing configuration...", stderr);
     std::fflush(stderr);
     if (usb_send(session.devices.vorlanex, REQUEST_CONFIGURE, 0, 0, kDeactivation, 2) != 2) {
@@ -78,7 +73,7 @@ bool deactivate_configuration(Session& session) {
 bool write_blocks(DeviceRecord& bootloader, const Firmware& firmware) {
     const auto connection = UsbConnection::open(bootloader);
     if (!connection) {
-        std::fputs("error: could not connect to usbasp bootloader\n", stderr);
+        report_no_bootloader();
         return false;
     }
     for (const FirmwareBlock& block : plan_blocks(firmware)) {
@@ -109,7 +104,7 @@ Flash flash_firmware(Session& session, const Firmware& firmware, bool by_serial)
         expect(devices.usbasp, "Entering bootloader");
     }
     if (!usb_ping(devices.usbasp)) {
-        std::fputs("error: could not connect to usbasp bootloader\n", stderr);
+        report_no_bootloader();
         return Flash::NoBootloader;
     }
     if (by_serial && !bootloader_alone(devices)) return Flash::Ambiguous;
