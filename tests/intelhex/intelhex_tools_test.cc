@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "intelhex/image_helpers.h"
 #include "intelhex/intelhex.h"
+#include "support/bytes.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"
 
@@ -44,19 +44,12 @@ std::vector<std::string> tool_command(const ToolCase& c, const std::string& in,
     return args;
 }
 
-std::string random_firmware(std::uint32_t size, std::uint32_t seed) {
-    std::mt19937 generator(seed);
-    std::string bytes(size, '\0');
-    for (char& byte : bytes) byte = static_cast<char>(generator() & 0xFF);
-    return bytes;
-}
-
 class ForeignFiles : public ::testing::TestWithParam<ToolCase> {};
 
 TEST_P(ForeignFiles, GiveTheirSourceAtItsAddress) {
     const ToolCase& c = GetParam();
     const testing::TempDir dir;
-    const std::string source = random_firmware(c.size, c.size ^ c.offset);
+    const std::string source = testing::random_bytes(c.size, c.size ^ c.offset);
     const std::string in = dir.write("in.bin", source);
     const std::string out = dir.file("out.hex");
     testing::ProgramRun run;

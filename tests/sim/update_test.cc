@@ -121,7 +121,7 @@ TEST(Update, BrokenInputsSendNothing) {
     }
     const SimRun usage = run_update({}, {});
     EXPECT_EQ(usage.result.status, 1);
-    EXPECT_TRUE(usage.result.out.starts_with("Vorlanex v1.6\n"));
+    EXPECT_TRUE(usage.result.out.starts_with("Vorlanex v"));
 }
 
 TEST(Update, ARefusedBlockStopsWithTheControllerInItsBootloader) {

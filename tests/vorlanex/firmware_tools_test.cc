@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include <random>
 #include <string>
 
+#include "support/bytes.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"
 #include "vorlanex/firmware.h"
@@ -15,9 +15,7 @@ namespace {
 // flash ends up holding the source at its address and nothing else.
 TEST(PlanBlocks, PutsAForeignHexFileIntoFlashAsItsSource) {
     const testing::TempDir dir;
-    std::mt19937 generator(6);
-    std::string source(70001, '\0');
-    for (char& byte : source) byte = static_cast<char>(generator() & 0xFF);
+    const std::string source = testing::random_bytes(70001, 6);
     testing::ProgramRun run;
     run.args = {"objcopy",
                 "-I",
