@@ -9,6 +9,7 @@
 #include "support/run_program.h"
 #include "support/temp_dir.h"
 #include "vorlanex/front_end.h"
+#include "vorlanex/version.h"
 
 namespace vorlanex {
 namespace {
@@ -19,6 +20,12 @@ using testing::run_program;
 using testing::TempDir;
 
 const std::string kManualPage = VORLANEX_BUILD_DIR "/doc/vorlanex.1";
+// Without scdoc the build leaves the manual page out, and so does install.
+#ifdef VORLANEX_MANUAL
+constexpr bool kManualBuilt = true;
+#else
+constexpr bool kManualBuilt = false;
+#endif
 
 std::set<std::string> keywords_of_the_language() {
     std::set<std::string> words;
@@ -37,12 +44,12 @@ TEST(Distribution, InstallLaysOutEveryFile) {
     install.env = {"DESTDIR=" + root.path()};
     const auto result = run_program(install);
     ASSERT_EQ(result.status, 0) << result.err;
-    for (const char* file :
-         {"/usr/bin/vorlanex", "/usr/lib/udev/rules.d/60-vorlanex.rules",
-          "/usr/share/man/man1/vorlanex.1", "/usr/share/bash-completion/completions/vorlanex",
-          "/usr/share/doc/vorlanex/examples/hello.conf"}) {
+    for (const char* file : {"/usr/bin/vorlanex", "/usr/lib/udev/rules.d/60-vorlanex.rules",
+                             "/usr/share/bash-completion/completions/vorlanex",
+                             "/usr/share/doc/vorlanex/examples/hello.conf"}) {
         EXPECT_TRUE(file_exists(root.path() + file)) << file;
     }
+    EXPECT_EQ(file_exists(root.path() + "/usr/share/man/man1/vorlanex.1"), kManualBuilt);
     // logind grants the seat's user access in 73-seat-late.rules, which must
     // come after the rule that tags the controller.
     int rules = 0;
@@ -54,7 +61,7 @@ TEST(Distribution, InstallLaysOutEveryFile) {
     EXPECT_EQ(rules, 1);
     testing::ProgramRun version;
     version.args = {root.path() + "/usr/bin/vorlanex", "--version"};
-    EXPECT_TRUE(run_program(version).out.starts_with("Vorlanex v1.6\n"));
+    EXPECT_TRUE(run_program(version).out.starts_with(std::string("Vorlanex v") + kVersion + "\n"));
 }
 
 TEST(Distribution, TheUdevRuleGrantsBothFacesBeforeLogindAppliesIt) {
@@ -67,6 +74,7 @@ TEST(Distribution, TheUdevRuleGrantsBothFacesBeforeLogindAppliesIt) {
 }
 
 TEST(Distribution, TheManualPageRendersWithoutWarnings) {
+    if (!kManualBuilt) GTEST_SKIP() << "scdoc was not there: no manual page";
     testing::ProgramRun groff;
     groff.args = {"groff", "-man", "-ww", "-z", kManualPage};
     const auto result = run_program(groff);
@@ -76,6 +84,7 @@ TEST(Distribution, TheManualPageRendersWithoutWarnings) {
 
 // The page and the tool's own tables cannot drift apart.
 TEST(Distribution, TheManualPageNamesEveryKeywordAndOption) {
+    if (!kManualBuilt) GTEST_SKIP() << "scdoc was not there: no manual page";
     testing::ProgramRun text;
     text.args = {"groff", "-man", "-rHY=0", "-Tutf8", "-P", "-cbou", kManualPage};
     const std::string page = run_program(text).out;
