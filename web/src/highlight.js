@@ -33,7 +33,9 @@ export function vorlanexLanguage(words) {
         return "variableName.definition";
       }
       if (stream.match(/^\$[0-9A-Fa-f]+/)) return "number";
-      if (stream.match(/^[0-9]+(ms|m|s|[0-9])*\b/)) return "number";
+      // Numbers as the tool reads them: hexadecimal, binary after "%", and
+      // decimal ones, durations (1m30s) among them.
+      if (stream.match(/^(0[xX][0-9A-Fa-f]+|%[01]+|[0-9]+(ms|m|s|[0-9])*)\b/)) return "number";
       if (stream.match(/^[A-Za-z_][A-Za-z0-9_]*/)) {
         const word = stream.current().toLowerCase();
         if (word === kTextKeyword) {

@@ -9,9 +9,10 @@ import { spawnSync } from "node:child_process";
 import { mkdtempSync, readFileSync, readdirSync, rmSync, statSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
-import { pathToFileURL } from "node:url";
+import { fileURLToPath, pathToFileURL } from "node:url";
 
-const root = resolve(import.meta.dirname, "..", "..");
+// (Not import.meta.dirname: Debian 12's node 18 lacks it.)
+const root = resolve(fileURLToPath(new URL("../..", import.meta.url)));
 const site = resolve(process.env.VORLANEX_SITE ?? join(root, "build-web"));
 const native = resolve(process.env.VORLANEX_NATIVE ?? join(root, "build", "bin", "vorlanex"));
 const { createVorlanex } = await import(pathToFileURL(join(site, "vorlanex.js")).href);
