@@ -107,7 +107,9 @@ bool String_read(Config& config, InputStream& in, Messages& messages) {
     for (int c = in.get(); c != 0; c = in.get()) {
         if (c < 0) return truncated(messages, "a string");
         if (text.size() == kMaxImageString)
-            return broken(messages, "a string record holds more than 4095 bytes");
+            return broken(
+                messages,
+                format("a string record holds more than %zu bytes", kMaxImageString).c_str());
         text.push_back(static_cast<char>(c));
     }
     if (!Config_add_string(config, text)) return broken(messages, "more than 65535 strings");

@@ -123,6 +123,17 @@ TEST(Distribution, CompletionOffersEveryKeywordOfTheLanguage) {
     EXPECT_EQ(words, expected);
 }
 
+// So must an option.
+TEST(Distribution, CompletionOffersEveryLongOption) {
+    std::istringstream offered(complete("vorlanex --", 1));
+    std::set<std::string> options;
+    for (std::string option; offered >> option;) options.insert(option);
+    std::set<std::string> expected;
+    for (const std::string_view name : long_option_names())
+        expected.insert("--" + std::string(name));
+    EXPECT_EQ(options, expected);
+}
+
 TEST(Distribution, CompletionOffersSubCommandsKeywordsAndKeys) {
     EXPECT_EQ(complete("vorlanex con", 1), "convert\nconfigure\n");
     EXPECT_EQ(complete("vorlanex --del", 1), "--delay\n");
