@@ -30,6 +30,7 @@ import urllib.request
 
 from selenium import webdriver
 from selenium.webdriver.chromium.remote_connection import ChromiumRemoteConnection
+from selenium.common.exceptions import TimeoutException
 from selenium.webdriver.common.by import By
 from selenium.webdriver.remote.file_detector import UselessFileDetector
 from selenium.webdriver.support.ui import WebDriverWait
@@ -100,12 +101,21 @@ class Browser:
         self.driver = None
 
     def __enter__(self):
-        try:
-            self.start()
-        except BaseException:
-            self.stop()
-            raise
-        return self
+        # A fresh Chromium now and then never finishes loading its first page
+        # (seen only in a bare chroot); the page under test has not run yet,
+        # so such a browser is ended and started once more.
+        for attempt in (1, 2):
+            try:
+                self.start()
+                return self
+            except TimeoutException:
+                self.stop()
+                if attempt == 2:
+                    raise
+                print("\nwebusb: the browser did not load the page; starting it again", flush=True)
+            except BaseException:
+                self.stop()
+                raise
 
     def __exit__(self, *exc):
         self.stop()
@@ -133,6 +143,7 @@ class Browser:
         self.driver.set_script_timeout(TIMEOUT)
         # The browser runs here: file inputs take our paths as they are.
         self.driver.file_detector = UselessFileDetector()
+        self.driver.set_page_load_timeout(TIMEOUT)
         self.driver.get(self.url)
 
     def page_ready(self):
