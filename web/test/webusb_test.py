@@ -29,8 +29,8 @@ import unittest
 import urllib.request
 
 from selenium import webdriver
-from selenium.webdriver.chromium.remote_connection import ChromiumRemoteConnection
 from selenium.common.exceptions import TimeoutException
+from selenium.webdriver.chromium.remote_connection import ChromiumRemoteConnection
 from selenium.webdriver.common.by import By
 from selenium.webdriver.remote.file_detector import UselessFileDetector
 from selenium.webdriver.support.ui import WebDriverWait
@@ -179,6 +179,7 @@ class Browser:
             with contextlib.suppress(subprocess.TimeoutExpired):
                 self.sim.wait(10)
             end_group(self.sim)
+        self.driver, self.sim = None, None
 
 
 def native_run(sim_options, args, files, scratch):
