@@ -7,8 +7,8 @@
 #include <array>
 
 #include "usb/usb.h"
-#include "vorlanex/devices.h"
-#include "vorlanex/requests.h"
+#include "device/devices.h"
+#include "device/protocol.h"
 
 namespace vorlanex {
 namespace {

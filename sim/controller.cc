@@ -2,8 +2,7 @@
 
 #include <algorithm>
 
-#include "vorlanex/devices.h"
-#include "vorlanex/requests.h"
+#include "device/protocol.h"
 
 namespace vorlanex::sim {
 

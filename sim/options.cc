@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "usb/timescale.h"
+#include "platform/timescale.h"
 
 namespace vorlanex::sim {
 

@@ -6,7 +6,7 @@
 #include "config/stream.h"
 #include "language/render.h"
 #include "sim/text.h"
-#include "vorlanex/requests.h"
+#include "device/protocol.h"
 
 namespace vorlanex::sim {
 

@@ -12,7 +12,7 @@
 #include <string_view>
 
 #include "sim/text.h"
-#include "usb/timescale.h"
+#include "platform/timescale.h"
 
 extern char** environ;
 

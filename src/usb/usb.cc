@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <memory>
 
-#include "usb/timescale.h"
+#include "platform/timescale.h"
 
 namespace vorlanex {
 
@@ -55,14 +55,8 @@ void report_open_failure(libusb_device* device, int error) {
     if (const char* hint = usb_open_hint(error, quiet)) std::fputs(hint, stderr);
 }
 
-bool matches(libusb_device* device, const libusb_device_descriptor& descriptor,
-             const DeviceRecord& record) {
-    if (descriptor.idVendor != record.vendor_id || descriptor.idProduct != record.product_id) {
-        return false;
-    }
-    if (record.bus >= 0 && libusb_get_bus_number(device) != record.bus) return false;
-    if (record.address >= 0 && libusb_get_device_address(device) != record.address) return false;
-    return true;
+bool matches(const libusb_device_descriptor& descriptor, const DeviceRecord& record) {
+    return descriptor.idVendor == record.vendor_id && descriptor.idProduct == record.product_id;
 }
 
 // A candidate of the requested serial number: opened and kept when its
@@ -101,7 +95,7 @@ DeviceList list_devices(libusb_context* context, ssize_t& count) {
     return DeviceList(raw_list);
 }
 
-// The device's descriptor when it has the record's IDs and place on the bus.
+// The device's descriptor when it has the record's IDs.
 std::optional<libusb_device_descriptor> matching(libusb_device* device,
                                                  const DeviceRecord& record) {
     libusb_device_descriptor descriptor;
@@ -110,7 +104,7 @@ std::optional<libusb_device_descriptor> matching(libusb_device* device,
         say("warning: could not get usb device descriptor: %s\n", text_of(result));
         return std::nullopt;
     }
-    if (!matches(device, descriptor, record)) return std::nullopt;
+    if (!matches(descriptor, record)) return std::nullopt;
     return descriptor;
 }
 

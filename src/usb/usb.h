@@ -25,15 +25,13 @@ struct DeviceRecord {
     std::string label;  ///< the kind of device, for messages
     std::uint16_t vendor_id = 0;
     std::uint16_t product_id = 0;
-    // The search filter, derived from `name` at every search.
-    int bus = -1;
-    int address = -1;
+    /// The search filter, derived from `name` at every search.
     std::optional<std::string> serial;
 };
 
 inline constexpr std::uint8_t USB_OUT = 0x00;
 inline constexpr std::uint8_t USB_IN = 0x80;
-/// libusb's time-out for one transfer (shorter only in tests: usb/timescale.h).
+/// libusb's time-out for one transfer (shorter only in tests: platform/timescale.h).
 inline constexpr unsigned kUsbTimeoutMs = 5000;
 
 /// Silences every message of the USB link for the rest of the process. The
@@ -42,7 +40,7 @@ void usb_set_quiet();
 
 /// True when the record's device could be found and opened.
 bool usb_ping(DeviceRecord& record);
-/// How many attached devices have the record's IDs (and bus place); serial
+/// How many attached devices have the record's IDs; serial
 /// numbers are not compared, which would take an open. 0 when the bus cannot
 /// be listed.
 std::size_t usb_count(DeviceRecord& record);

@@ -14,7 +14,7 @@
 #include <memory>
 
 #include "usb/message.h"
-#include "usb/timescale.h"
+#include "platform/timescale.h"
 #include "usb/usb.h"
 
 namespace {

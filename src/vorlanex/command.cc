@@ -2,9 +2,9 @@
 
 #include <cstdio>
 
-#include "vorlanex/controller_image.h"
+#include "device/controller_image.h"
 #include "vorlanex/operations.h"
-#include "vorlanex/requests.h"
+#include "device/protocol.h"
 
 namespace vorlanex {
 
@@ -43,7 +43,7 @@ int command(Session& session, const Words& words) {
     const auto input = command_input(words);
     if (!input) return 1;
     // The controller already holds its expansion: every port letter goes.
-    const auto image = controller_image(session, *input, true);
+    const auto image = controller_image(session.definitions, *input, true);
     if (!image) return 1;
     const int result = usb_send(session.devices.vorlanex, REQUEST_RUN, session.delay, 0,
                                 image->data(), static_cast<std::uint16_t>(image->size()));

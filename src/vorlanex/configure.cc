@@ -1,11 +1,9 @@
-#include "vorlanex/configure.h"
-
 #include <cstdio>
 
-#include "vorlanex/controller_image.h"
-#include "vorlanex/devices.h"
+#include "device/configuration.h"
+#include "device/controller_image.h"
+#include "device/devices.h"
 #include "vorlanex/operations.h"
-#include "vorlanex/requests.h"
 
 namespace vorlanex {
 
@@ -15,20 +13,10 @@ int configure(Session& session, const Words& words) {
     const auto input =
         read_input(from_stdin ? std::string(kStandardInput) : words.front(), kMaxTextInput);
     if (!input) return 1;
-    const auto image = controller_image(session, *input, false);
+    const auto image = controller_image(session.definitions, *input, false);
     if (!image) return 1;
     if (!configurator_reached(session.devices.vorlanex)) return 1;
-    return store_configuration(session, *image) ? 0 : 1;
-}
-
-bool store_configuration(Session& session, const Bytes& image) {
-    std::fprintf(stderr, "Flashing configuration: %zu bytes...", image.size());
-    std::fflush(stderr);
-    const int result = usb_send(session.devices.vorlanex, REQUEST_CONFIGURE, 0, 0, image.data(),
-                                static_cast<std::uint16_t>(image.size()));
-    const bool stored = result == static_cast<int>(image.size());
-    std::fputs(stored ? "ok\n" : "failed!\n", stderr);
-    return stored;
+    return store_configuration(session.devices.vorlanex, *image) ? 0 : 1;
 }
 
 }  // namespace vorlanex

@@ -5,9 +5,9 @@
 #include "config/image.h"
 #include "language/load.h"
 #include "language/render.h"
-#include "vorlanex/files.h"
+#include "files/files.h"
 #include "vorlanex/operations.h"
-#include "vorlanex/output.h"
+#include "files/output.h"
 
 namespace vorlanex {
 

@@ -10,7 +10,7 @@
 #include "language/keys.h"
 #include "strings/messages.h"
 #include "strings/numbers.h"
-#include "vorlanex/console.h"
+#include "platform/console.h"
 #include "vorlanex/operations.h"
 
 namespace vorlanex {
@@ -94,7 +94,7 @@ namespace {
 constexpr std::array<Dispatch, 4> kSubCommands = {{
     {"convert", convert, false},
     {"configure", configure, false},
-    {"update", update, false},
+    {"update", update, false, 1},
     {"reset", reset, false},
 }};
 constexpr Dispatch kCommand = {"", command, true};
@@ -122,7 +122,7 @@ struct OptionOutcome {
 OptionOutcome handle_option(Session& session, int option) {
     switch (option) {
         case 'd':
-            session.device = optarg;
+            session.select_device(optarg);
             return {false, 0};
         case 'D':
             session.delay = parse_delay(optarg);
@@ -237,7 +237,6 @@ const Dispatch& dispatch(std::string_view first_word) {
 
 int run(int argc, char** argv) {
     Session session;
-    prepare_devices(session.devices, session.device);
     opterr = 0;
     for (;;) {
         const int option = getopt_long(argc, argv, kShortOptions, kLongOptions.data(), nullptr);
@@ -251,10 +250,13 @@ int run(int argc, char** argv) {
         complain();
         return 0;
     }
-    prepare_devices(session.devices, session.device);
     const Words words(argv + optind, argv + argc);
     const Dispatch& entry = dispatch(words.front());
     const Words operands = entry.pass_first_word ? words : Words(words.begin() + 1, words.end());
+    if (operands.size() < entry.min_words) {
+        usage();
+        return 1;
+    }
     return entry.operation(session, operands);
 }
 

@@ -1,5 +1,5 @@
-// The entry point's pieces: the process-wide values, the texts the options
-// print, the option parser and the dispatch of the sub-command words.
+// The entry point's pieces: the texts the options print, the option parser
+// and the dispatch of the sub-command words.
 #pragma once
 
 #include <cstdint>
@@ -8,23 +8,10 @@
 #include <string_view>
 #include <vector>
 
-#include "strings/strings.h"
-#include "vorlanex/devices.h"
+#include "vorlanex/operations.h"
 #include "vorlanex/version.h"
 
 namespace vorlanex {
-
-/// The process-wide values of one run of the tool.
-struct Session {
-    std::string device = "usb";  ///< selection string of the controller (-d)
-    std::uint16_t delay = 0;     ///< milliseconds between commands (-D)
-    Definitions definitions;     ///< symbol definitions; live until the process ends
-    Devices devices;             ///< filled from `device` before and after the options
-};
-
-using Words = std::vector<std::string>;
-/// An operation named by the first word: its words and its exit status.
-using Operation = int (*)(Session& session, const Words& words);
 
 void usage();
 void version();
@@ -46,6 +33,7 @@ struct Dispatch {
     std::string_view word;
     Operation operation;
     bool pass_first_word;
+    std::size_t min_words = 0;  ///< fewer words: the usage text, status 1
 };
 const Dispatch& dispatch(std::string_view first_word);
 

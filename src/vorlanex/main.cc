@@ -1,4 +1,4 @@
-#include "vorlanex/console.h"
+#include "platform/console.h"
 #include "vorlanex/front_end.h"
 
 int main(int argc, char** argv) {

@@ -2,9 +2,16 @@
 // the exit status of the tool.
 #pragma once
 
-#include "vorlanex/front_end.h"
+#include <string>
+#include <vector>
+
+#include "vorlanex/session.h"
 
 namespace vorlanex {
+
+using Words = std::vector<std::string>;
+/// An operation named by the first word: its words and its exit status.
+using Operation = int (*)(Session& session, const Words& words);
 
 int convert(Session& session, const Words& words);
 int configure(Session& session, const Words& words);

@@ -1,13 +1,13 @@
 #include <cstdio>
 
 #include "strings/messages.h"
-#include "vorlanex/configure.h"
-#include "vorlanex/controller_image.h"
-#include "vorlanex/devices.h"
-#include "vorlanex/firmware.h"
+#include "device/configuration.h"
+#include "device/controller_image.h"
+#include "device/devices.h"
+#include "files/firmware.h"
 #include "vorlanex/operations.h"
-#include "vorlanex/reconnect.h"
-#include "vorlanex/requests.h"
+#include "device/reconnect.h"
+#include "device/protocol.h"
 
 namespace vorlanex {
 
@@ -119,7 +119,7 @@ Flash flash_firmware(Session& session, const Firmware& firmware, bool by_serial)
 // new firmware's identification.
 bool restore_configuration(Session& session, const Bytes& image) {
     expect(session.devices.vorlanex, kRebootMessage);
-    const bool stored = store_configuration(session, image);
+    const bool stored = store_configuration(session.devices.vorlanex, image);
     if (!expect(session.devices.vorlanex, kRebootMessage)) {
         failed(session.devices.vorlanex);
         return false;
@@ -131,10 +131,6 @@ bool restore_configuration(Session& session, const Bytes& image) {
 }  // namespace
 
 int update(Session& session, const Words& words) {
-    if (words.empty()) {
-        usage();
-        return 1;
-    }
     const auto firmware = load_firmware(words[0]);
     if (!firmware) return 1;
 
@@ -146,7 +142,7 @@ int update(Session& session, const Words& words) {
     if (with_configuration) {
         const auto input = read_input(words[1], kMaxTextInput, Dash::FileName);
         if (!input) return 1;
-        configuration = controller_image(session, *input, false);
+        configuration = controller_image(session.definitions, *input, false);
         if (!configuration) return 1;
     }
     if (by_serial && !selected_controller_alone(session)) return 1;

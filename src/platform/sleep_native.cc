@@ -1,4 +1,4 @@
-#include "vorlanex/sleep.h"
+#include "platform/sleep.h"
 
 #include <thread>
 

@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "vorlanex/file_system.h"
+#include "platform/file_system.h"
 
 namespace vorlanex {
 

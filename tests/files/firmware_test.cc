@@ -1,4 +1,4 @@
-#include "vorlanex/firmware.h"
+#include "files/firmware.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 
 #include "intelhex/intelhex.h"
 #include "support/temp_dir.h"
-#include "vorlanex/flash_helpers.h"
+#include "files/flash_helpers.h"
 
 namespace vorlanex {
 namespace {

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "support/temp_dir.h"
-#include "vorlanex/file_system.h"
-#include "vorlanex/output.h"
+#include "platform/file_system.h"
+#include "files/output.h"
 
 namespace vorlanex {
 namespace {

@@ -2,13 +2,13 @@
 // stores the configuration back after the new firmware is in.
 #pragma once
 
-#include "vorlanex/files.h"
-#include "vorlanex/front_end.h"
+#include "files/files.h"
+#include "usb/usb.h"
 
 namespace vorlanex {
 
 /// Stores the image as the controller's configuration (request 3), with its
 /// progress line; true when the controller took all of it.
-bool store_configuration(Session& session, const Bytes& image);
+bool store_configuration(DeviceRecord& configurator, const Bytes& image);
 
 }  // namespace vorlanex

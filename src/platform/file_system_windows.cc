@@ -9,7 +9,7 @@
 #include <cstring>
 #include <mutex>
 
-#include "vorlanex/file_system.h"
+#include "platform/file_system.h"
 
 namespace vorlanex {
 

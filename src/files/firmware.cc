@@ -1,4 +1,4 @@
-#include "vorlanex/firmware.h"
+#include "files/firmware.h"
 
 #include <algorithm>
 #include <cerrno>

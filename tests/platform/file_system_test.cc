@@ -1,7 +1,7 @@
 // The system's side of reading and writing files, run in the test's own
 // process on every platform: bytes arrive unchanged, a file is replaced
 // whole or not at all, and the null device is written directly.
-#include "vorlanex/file_system.h"
+#include "platform/file_system.h"
 
 #include <gtest/gtest.h>
 
@@ -11,8 +11,8 @@
 
 #include "support/bytes.h"
 #include "support/temp_dir.h"
-#include "vorlanex/files.h"
-#include "vorlanex/output.h"
+#include "files/files.h"
+#include "files/output.h"
 
 namespace vorlanex {
 namespace {

@@ -1,4 +1,4 @@
-#include "vorlanex/devices.h"
+#include "device/devices.h"
 
 #include <cstdio>
 

@@ -1,4 +1,4 @@
-#include "vorlanex/reconnect.h"
+#include "device/reconnect.h"
 
 #include <algorithm>
 #include <chrono>
@@ -6,8 +6,8 @@
 #include <string>
 
 #include "strings/messages.h"
-#include "usb/timescale.h"
-#include "vorlanex/sleep.h"
+#include "platform/timescale.h"
+#include "platform/sleep.h"
 
 namespace vorlanex {
 

@@ -1,4 +1,4 @@
-#include "vorlanex/files.h"
+#include "files/files.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,7 +10,7 @@
 
 #include "strings/messages.h"
 #include "strings/numbers.h"
-#include "vorlanex/file_system.h"
+#include "platform/file_system.h"
 
 namespace vorlanex {
 

@@ -1,12 +1,12 @@
-#include "vorlanex/output.h"
+#include "files/output.h"
 
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 
-#include "vorlanex/file_system.h"
-#include "vorlanex/files.h"
+#include "platform/file_system.h"
+#include "files/files.h"
 
 namespace vorlanex {
 

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <initializer_list>
 
-#include "vorlanex/console.h"
+#include "platform/console.h"
 
 namespace vorlanex {
 

@@ -1,4 +1,4 @@
-#include "usb/timescale.h"
+#include "platform/timescale.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -5,8 +5,8 @@
 #include "support/bytes.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"
-#include "vorlanex/firmware.h"
-#include "vorlanex/flash_helpers.h"
+#include "files/firmware.h"
+#include "files/flash_helpers.h"
 
 namespace vorlanex {
 namespace {

@@ -1,18 +1,19 @@
-#include "vorlanex/controller_image.h"
+#include "device/controller_image.h"
 
 #include <cstdio>
 
 #include "config/image.h"
+#include "device/protocol.h"
 #include "language/load.h"
 
 namespace vorlanex {
 
-std::optional<Bytes> controller_image(Session& session, const Bytes& input,
+std::optional<Bytes> controller_image(Definitions& definitions, const Bytes& input,
                                       bool ignoreMissingPorts) {
     Config config;
     Messages messages;
     const bool loaded =
-        Config_load(config, input, session.definitions, messages, ignoreMissingPorts);
+        Config_load(config, input, definitions, messages, ignoreMissingPorts);
     print(messages);
     if (!loaded) return std::nullopt;
     Bytes image;

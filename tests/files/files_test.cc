@@ -1,4 +1,4 @@
-#include "vorlanex/files.h"
+#include "files/files.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

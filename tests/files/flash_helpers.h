@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "vorlanex/firmware.h"
+#include "files/firmware.h"
 
 namespace vorlanex {
 

@@ -2,7 +2,7 @@
 // timer, so the page keeps running meanwhile; a plain sleep would spin.
 #include <emscripten/emscripten.h>
 
-#include "vorlanex/sleep.h"
+#include "platform/sleep.h"
 
 namespace vorlanex {
 

@@ -3,16 +3,10 @@
 
 #include <cstdint>
 
+#include "device/protocol.h"
 #include "usb/usb.h"
 
 namespace vorlanex {
-
-/// The configurator's USB IDs.
-inline constexpr std::uint16_t kConfiguratorVendorId = 0x1209;
-inline constexpr std::uint16_t kConfiguratorProductId = 0x7661;
-/// The USBasp-compatible bootloader's.
-inline constexpr std::uint16_t kBootloaderVendorId = 0x16C0;
-inline constexpr std::uint16_t kBootloaderProductId = 0x05DC;
 
 inline constexpr std::size_t kMaxSelectionLength = 4095;
 

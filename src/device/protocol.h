@@ -1,4 +1,6 @@
-// The vendor requests that the controller and its bootloader understand.
+// What the controller understands on the wire: the USB IDs of its two faces
+// and the vendor requests of each. Only constants, so that the simulated
+// controller can share them without linking the tool.
 #pragma once
 
 #include <cstddef>
@@ -6,7 +8,14 @@
 
 namespace vorlanex {
 
-// The configurator (normal operation).
+/// The configurator's USB IDs (the controller in normal operation).
+inline constexpr std::uint16_t kConfiguratorVendorId = 0x1209;
+inline constexpr std::uint16_t kConfiguratorProductId = 0x7661;
+/// The USBasp-compatible bootloader's.
+inline constexpr std::uint16_t kBootloaderVendorId = 0x16C0;
+inline constexpr std::uint16_t kBootloaderProductId = 0x05DC;
+
+// The configurator.
 inline constexpr std::uint8_t REQUEST_RUN = 0;       ///< OUT image: run its commands now
 inline constexpr std::uint8_t REQUEST_IDENTIFY = 2;  ///< IN: identification text
 inline constexpr std::uint8_t REQUEST_CONFIGURE =
@@ -21,5 +30,8 @@ inline constexpr std::uint8_t USBASP_WRITEFLASH = 6;  ///< 64 bytes at offset wI
 
 /// The identification reply: NUL-terminated text within this many bytes.
 inline constexpr std::size_t kIdentificationSize = 64;
+
+/// The controller receives an image into a buffer of this size.
+inline constexpr std::size_t kMaxControllerImage = 4096;
 
 }  // namespace vorlanex

@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "vorlanex/files.h"
+#include "files/files.h"
 
 namespace vorlanex {
 

@@ -4,7 +4,7 @@
 #include <cerrno>
 #include <initializer_list>
 
-#include "vorlanex/console.h"
+#include "platform/console.h"
 
 namespace vorlanex {
 
