@@ -23,8 +23,9 @@ const std::array<std::uint8_t, 64> kBlock{};
 
 void BM_CompleteCycle(benchmark::State& state) {
     DeviceRecord record = bootloader();
+    Messages said;
     for (auto _ : state) {
-        if (usb_send(record, USBASP_WRITEFLASH, 0, 0, kBlock.data(), kBlock.size()) != 64) {
+        if (usb_send(record, USBASP_WRITEFLASH, 0, 0, kBlock.data(), kBlock.size(), said) != 64) {
             state.SkipWithError("no bootloader: run this under vorlanex-sim --start bootloader");
             return;
         }
@@ -34,13 +35,14 @@ BENCHMARK(BM_CompleteCycle)->Unit(benchmark::kMicrosecond);
 
 void BM_TransferOnOpenHandle(benchmark::State& state) {
     DeviceRecord record = bootloader();
-    const auto connection = UsbConnection::open(record);
+    Messages said;
+    const auto connection = UsbConnection::open(record, said);
     if (!connection) {
         state.SkipWithError("no bootloader: run this under vorlanex-sim --start bootloader");
         return;
     }
     for (auto _ : state) {
-        if (connection->send(USBASP_WRITEFLASH, 0, 0, kBlock.data(), kBlock.size()) != 64) {
+        if (connection->send(USBASP_WRITEFLASH, 0, 0, kBlock.data(), kBlock.size(), said) != 64) {
             state.SkipWithError("the transfer failed");
             return;
         }

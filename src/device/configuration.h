@@ -3,12 +3,12 @@
 #pragma once
 
 #include "files/files.h"
-#include "usb/usb.h"
+#include "device/link.h"
 
 namespace vorlanex {
 
 /// Stores the image as the controller's configuration (request 3), with its
 /// progress line; true when the controller took all of it.
-bool store_configuration(DeviceRecord& configurator, const Bytes& image);
+bool store_configuration(DeviceLink& link, DeviceRecord& configurator, const Bytes& image);
 
 }  // namespace vorlanex

@@ -18,8 +18,8 @@ void prepare_devices(Devices& devices, const std::string& device) {
     devices.usbasp.product_id = kBootloaderProductId;
 }
 
-bool configurator_reached(DeviceRecord& configurator) {
-    if (usb_ping(configurator)) return true;
+bool configurator_reached(DeviceLink& link, DeviceRecord& configurator) {
+    if (link.ping(configurator)) return true;
     std::fputs("error: could not connect to vorlanex\n", stderr);
     return false;
 }

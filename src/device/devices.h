@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "device/link.h"
 #include "device/protocol.h"
 #include "usb/usb.h"
 
@@ -19,7 +20,7 @@ struct Devices {
 void prepare_devices(Devices& devices, const std::string& device);
 
 /// Whether the selected configurator is attached; says so when it is not.
-bool configurator_reached(DeviceRecord& configurator);
+bool configurator_reached(DeviceLink& link, DeviceRecord& configurator);
 /// The line for a bootloader that is not there or cannot be opened.
 void report_no_bootloader();
 

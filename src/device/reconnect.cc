@@ -34,10 +34,10 @@ int steps_since(std::chrono::steady_clock::time_point start, std::chrono::millis
 
 }  // namespace
 
-bool expect(DeviceRecord& record, std::string_view message) {
+bool expect(DeviceLink& link, DeviceRecord& record, std::string_view message) {
     std::fprintf(stderr, "%.*s", static_cast<int>(message.size()), message.data());
     std::fflush(stderr);
-    usb_set_quiet();
+    link.set_quiet();
     const auto step = scaled(kStep);
     const auto start = std::chrono::steady_clock::now();
     int dots = 0;
@@ -46,7 +46,7 @@ bool expect(DeviceRecord& record, std::string_view message) {
         const int now = std::min(steps_since(start, step), kGiveUp);
         for (; dots < now / kStepsPerDot; ++dots) dot();
         if (now == kGiveUp) return false;
-        if (usb_ping(record)) {
+        if (link.ping(record)) {
             const std::string blank(message.size() + 10, ' ');
             std::fprintf(stderr, "\r%s\r", blank.c_str());
             std::fflush(stderr);

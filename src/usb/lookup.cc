@@ -12,7 +12,7 @@ void usb_lookup(DeviceRecord& record) {
 }
 
 std::string usb_not_found(const DeviceRecord& record) {
-    return format("error: could not open usb device \"%s\"\n", printable(record.name).c_str());
+    return format("error: could not open usb device \"%s\"", printable(record.name).c_str());
 }
 
 }  // namespace vorlanex

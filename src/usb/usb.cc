@@ -12,13 +12,6 @@ namespace vorlanex {
 
 namespace {
 
-bool quiet = false;
-
-template <typename... Args>
-void say(const char* format, Args... args) {
-    if (!quiet) std::fprintf(stderr, format, args...);
-}
-
 const char* text_of(int code) {
     return usb_error_text(code);
 }
@@ -38,21 +31,22 @@ struct ListDeleter {
 };
 using DeviceList = std::unique_ptr<libusb_device*, ListDeleter>;
 
-// A fresh context; none, with `code` set, after its message.
-Context open_context(int& code) {
+// A fresh context; none, with `code` set and its message said.
+Context open_context(int& code, Messages& said) {
     libusb_context* context = nullptr;
     code = libusb_init(&context);
     if (code < 0) {
-        say("error: could not initialize libusb-1.0: %s\n", text_of(code));
+        said.add(format("error: could not initialize libusb-1.0: %s", text_of(code)));
         return nullptr;
     }
     return Context(context);
 }
 
-void report_open_failure(libusb_device* device, int error) {
-    say("error: could not open usb device %03d/%03d: %s\n", libusb_get_bus_number(device),
-        libusb_get_device_address(device), text_of(error));
-    if (const char* hint = usb_open_hint(error, quiet)) std::fputs(hint, stderr);
+void report_open_failure(libusb_device* device, int error, Messages& said) {
+    said.add(format("error: could not open usb device %03d/%03d: %s",
+                    libusb_get_bus_number(device), libusb_get_device_address(device),
+                    text_of(error)));
+    if (const char* hint = usb_open_hint(error)) said.add(hint);
 }
 
 bool matches(const libusb_device_descriptor& descriptor, const DeviceRecord& record) {
@@ -62,19 +56,20 @@ bool matches(const libusb_device_descriptor& descriptor, const DeviceRecord& rec
 // A candidate of the requested serial number: opened and kept when its
 // serial-number string equals it, closed and skipped otherwise.
 Handle open_with_serial(libusb_device* device, std::uint8_t serial_index,
-                        const std::string& serial) {
+                        const std::string& serial, Messages& said) {
     libusb_device_handle* raw = nullptr;
     const int result = libusb_open(device, &raw);
     if (result < 0) {
-        say("warning: could not open usb device %03d/%03d: %s\n", libusb_get_bus_number(device),
-            libusb_get_device_address(device), text_of(result));
+        said.add(format("warning: could not open usb device %03d/%03d: %s",
+                        libusb_get_bus_number(device), libusb_get_device_address(device),
+                        text_of(result)));
         return nullptr;
     }
     Handle handle(raw);
     unsigned char text[256] = {};
     const int length = libusb_get_string_descriptor_ascii(raw, serial_index, text, sizeof text);
     if (length < 0) {
-        say("warning: could not get serial number from device: %s\n", text_of(length));
+        said.add(format("warning: could not get serial number from device: %s", text_of(length)));
         return nullptr;
     }
     if (std::string(reinterpret_cast<const char*>(text), static_cast<std::size_t>(length)) !=
@@ -85,11 +80,12 @@ Handle open_with_serial(libusb_device* device, std::uint8_t serial_index,
 }
 
 // Every device on the bus, or none after a message; `count` entries.
-DeviceList list_devices(libusb_context* context, ssize_t& count) {
+DeviceList list_devices(libusb_context* context, ssize_t& count, Messages& said) {
     libusb_device** raw_list = nullptr;
     count = libusb_get_device_list(context, &raw_list);
     if (count < 0) {
-        say("error: could not get usb device list: %s\n", text_of(static_cast<int>(count)));
+        said.add(format("error: could not get usb device list: %s",
+                        text_of(static_cast<int>(count))));
         return nullptr;
     }
     return DeviceList(raw_list);
@@ -97,11 +93,11 @@ DeviceList list_devices(libusb_context* context, ssize_t& count) {
 
 // The device's descriptor when it has the record's IDs.
 std::optional<libusb_device_descriptor> matching(libusb_device* device,
-                                                 const DeviceRecord& record) {
+                                                 const DeviceRecord& record, Messages& said) {
     libusb_device_descriptor descriptor;
     const int result = libusb_get_device_descriptor(device, &descriptor);
     if (result < 0) {
-        say("warning: could not get usb device descriptor: %s\n", text_of(result));
+        said.add(format("warning: could not get usb device descriptor: %s", text_of(result)));
         return std::nullopt;
     }
     if (!matches(descriptor, record)) return std::nullopt;
@@ -110,16 +106,16 @@ std::optional<libusb_device_descriptor> matching(libusb_device* device,
 
 // The first device the record selects. A device without a serial-number
 // string satisfies any requested serial number and ends the search.
-Handle usb_open(libusb_context* context, const DeviceRecord& record) {
+Handle usb_open(libusb_context* context, const DeviceRecord& record, Messages& said) {
     ssize_t count = 0;
-    const DeviceList list = list_devices(context, count);
+    const DeviceList list = list_devices(context, count, said);
     for (ssize_t i = 0; i < count; ++i) {
         libusb_device* device = list.get()[i];
-        const auto descriptor = matching(device, record);
+        const auto descriptor = matching(device, record, said);
         if (!descriptor) continue;
         if (record.serial && descriptor->iSerialNumber != 0) {
             if (Handle handle =
-                    open_with_serial(device, descriptor->iSerialNumber, *record.serial)) {
+                    open_with_serial(device, descriptor->iSerialNumber, *record.serial, said)) {
                 return handle;
             }
             continue;
@@ -127,7 +123,7 @@ Handle usb_open(libusb_context* context, const DeviceRecord& record) {
         libusb_device_handle* handle = nullptr;
         const int opened = libusb_open(device, &handle);
         if (opened < 0) {
-            report_open_failure(device, opened);
+            report_open_failure(device, opened, said);
             return nullptr;
         }
         return Handle(handle);
@@ -140,11 +136,12 @@ unsigned timeout_ms() {
 }
 
 int transfer(libusb_device_handle* handle, std::uint8_t direction, std::uint8_t request,
-             std::uint16_t value, std::uint16_t index, std::uint8_t* data, std::uint16_t length) {
+             std::uint16_t value, std::uint16_t index, std::uint8_t* data, std::uint16_t length,
+             Messages& said) {
     const int result = libusb_control_transfer(
         handle, static_cast<std::uint8_t>(LIBUSB_REQUEST_TYPE_VENDOR | direction), request, value,
         index, data, length, timeout_ms());
-    if (result < 0) say("error: could not send usb control message: %s\n", text_of(result));
+    if (result < 0) said.add(format("error: could not send usb control message: %s", text_of(result)));
     return result;
 }
 
@@ -161,21 +158,19 @@ namespace {
 // The steps that start every call: a fresh context, the search filter from
 // the selection, the device. Without a handle when they fail; `code` is then
 // libusb's code of a context that could not start, or -1.
-UsbConnection::State find_device(DeviceRecord& record, int& code) {
-    UsbConnection::State found{open_context(code), nullptr};
+UsbConnection::State find_device(DeviceRecord& record, int& code, Messages& said) {
+    UsbConnection::State found{open_context(code, said), nullptr};
     if (!found.context) return found;
     usb_lookup(record);
-    found.handle = usb_open(found.context.get(), record);
+    found.handle = usb_open(found.context.get(), record, said);
     if (!found.handle) code = -1;
     return found;
 }
 
 // find_device for a transfer: a device that cannot be found is named.
-UsbConnection::State open_device(DeviceRecord& record, int& code) {
-    UsbConnection::State opened = find_device(record, code);
-    if (opened.context && !opened.handle) {
-        say("%s", usb_not_found(record).c_str());
-    }
+UsbConnection::State open_device(DeviceRecord& record, int& code, Messages& said) {
+    UsbConnection::State opened = find_device(record, code, said);
+    if (opened.context && !opened.handle) said.add(usb_not_found(record));
     return opened;
 }
 
@@ -183,52 +178,48 @@ UsbConnection::State open_device(DeviceRecord& record, int& code) {
 
 int usb_message(DeviceRecord& record, std::uint8_t direction, std::uint8_t request,
                 std::uint16_t value, std::uint16_t index, std::uint8_t* data,
-                std::uint16_t length) {
+                std::uint16_t length, Messages& said) {
     int code = 0;
-    const UsbConnection::State opened = open_device(record, code);
+    const UsbConnection::State opened = open_device(record, code, said);
     if (!opened.handle) return code;
-    return transfer(opened.handle.get(), direction, request, value, index, data, length);
+    return transfer(opened.handle.get(), direction, request, value, index, data, length, said);
 }
 
 UsbConnection::UsbConnection(std::unique_ptr<State> state) : state_(std::move(state)) {}
 UsbConnection::~UsbConnection() = default;
 
-std::unique_ptr<UsbConnection> UsbConnection::open(DeviceRecord& record) {
+std::unique_ptr<UsbConnection> UsbConnection::open(DeviceRecord& record, Messages& said) {
     int code = 0;
-    State opened = open_device(record, code);
+    State opened = open_device(record, code, said);
     if (!opened.handle) return nullptr;
     return std::make_unique<UsbConnection>(std::make_unique<State>(std::move(opened)));
 }
 
 int UsbConnection::send(std::uint8_t request, std::uint16_t value, std::uint16_t index,
-                        const std::uint8_t* data, std::uint16_t length) {
+                        const std::uint8_t* data, std::uint16_t length, Messages& said) {
     return transfer(state_->handle.get(), USB_OUT, request, value, index,
-                    const_cast<std::uint8_t*>(data), length);
+                    const_cast<std::uint8_t*>(data), length, said);
 }
 
 const char* usb_error_text(int code) {
     return libusb_strerror(static_cast<libusb_error>(code));
 }
 
-void usb_set_quiet() {
-    quiet = true;
+bool usb_ping(DeviceRecord& record, Messages& said) {
+    int code = 0;
+    return find_device(record, code, said).handle != nullptr;
 }
 
-bool usb_ping(DeviceRecord& record) {
+std::size_t usb_count(DeviceRecord& record, Messages& said) {
     int code = 0;
-    return find_device(record, code).handle != nullptr;
-}
-
-std::size_t usb_count(DeviceRecord& record) {
-    int code = 0;
-    const Context context = open_context(code);
+    const Context context = open_context(code, said);
     if (!context) return 0;
     usb_lookup(record);
     ssize_t count = 0;
-    const DeviceList list = list_devices(context.get(), count);
+    const DeviceList list = list_devices(context.get(), count, said);
     std::size_t found = 0;
     for (ssize_t i = 0; i < count; ++i) {
-        if (matching(list.get()[i], record)) ++found;
+        if (matching(list.get()[i], record, said)) ++found;
     }
     return found;
 }

@@ -9,6 +9,11 @@
 // one call to the next, so the controller may restart between any two calls
 // (reset, bootloader, reboot after storing a configuration) and the next call
 // simply finds it again.
+//
+// The link prints nothing. Each call adds what went wrong to `said`, as the
+// lines a user sees (libusb's code in libusb's words, and a hint where the
+// user can mend it), and returns its result; the caller decides what is
+// printed (device/link.h).
 #pragma once
 
 #include <cstddef>
@@ -16,6 +21,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+
+#include "strings/messages.h"
 
 namespace vorlanex {
 
@@ -34,23 +41,19 @@ inline constexpr std::uint8_t USB_IN = 0x80;
 /// libusb's time-out for one transfer (shorter only in tests: platform/timescale.h).
 inline constexpr unsigned kUsbTimeoutMs = 5000;
 
-/// Silences every message of the USB link for the rest of the process. The
-/// reconnection waits set it: a device that is away for a while is expected.
-void usb_set_quiet();
-
 /// True when the record's device could be found and opened.
-bool usb_ping(DeviceRecord& record);
+bool usb_ping(DeviceRecord& record, Messages& said);
 /// How many attached devices have the record's IDs; serial
 /// numbers are not compared, which would take an open. 0 when the bus cannot
 /// be listed.
-std::size_t usb_count(DeviceRecord& record);
+std::size_t usb_count(DeviceRecord& record, Messages& said);
 /// An OUT request without data. Results of transfers: the bytes moved, a
 /// negative libusb code, or -1 when no device could be opened.
-int usb_control(DeviceRecord& record, std::uint8_t request);
+int usb_control(DeviceRecord& record, std::uint8_t request, Messages& said);
 int usb_send(DeviceRecord& record, std::uint8_t request, std::uint16_t value, std::uint16_t index,
-             const std::uint8_t* data, std::uint16_t length);
+             const std::uint8_t* data, std::uint16_t length, Messages& said);
 int usb_receive(DeviceRecord& record, std::uint8_t request, std::uint16_t value,
-                std::uint16_t index, std::uint8_t* data, std::uint16_t length);
+                std::uint16_t index, std::uint8_t* data, std::uint16_t length, Messages& said);
 
 /// One device kept open for a run of transfers to a device that cannot
 /// restart between them (the bootloader while it receives firmware blocks):
@@ -60,15 +63,15 @@ class UsbConnection {
   public:
     struct State;  ///< libusb's context and handle
 
-    /// None, after the link's messages, when the device cannot be opened.
-    static std::unique_ptr<UsbConnection> open(DeviceRecord& record);
+    /// None, with what went wrong in `said`, when the device cannot be opened.
+    static std::unique_ptr<UsbConnection> open(DeviceRecord& record, Messages& said);
     explicit UsbConnection(std::unique_ptr<State> state);
     ~UsbConnection();
     UsbConnection(const UsbConnection&) = delete;
     UsbConnection& operator=(const UsbConnection&) = delete;
 
     int send(std::uint8_t request, std::uint16_t value, std::uint16_t index,
-             const std::uint8_t* data, std::uint16_t length);
+             const std::uint8_t* data, std::uint16_t length, Messages& said);
 
   private:
     std::unique_ptr<State> state_;
@@ -79,13 +82,11 @@ const char* usb_error_text(int code);
 
 /// Derives the search filter from the selection string.
 void usb_lookup(DeviceRecord& record);
-/// The line, with its line end, that says no device of the record's
-/// selection could be opened.
+/// The line that says no device of the record's selection could be opened.
 std::string usb_not_found(const DeviceRecord& record);
 
 /// The "hint: " line that follows a failed open, or none: only a failure the
-/// user can mend gets one (the device's permissions, on Windows its driver),
-/// and nothing is said while the link is quiet.
-const char* usb_open_hint(int libusb_error, bool quiet);
+/// user can mend gets one (the device's permissions, on Windows its driver).
+const char* usb_open_hint(int libusb_error);
 
 }  // namespace vorlanex

@@ -10,7 +10,6 @@
 #include <emscripten/emscripten.h>
 
 #include <array>
-#include <cstdio>
 #include <memory>
 
 #include "usb/message.h"
@@ -59,13 +58,6 @@ namespace {
 constexpr int kNotOpened = -1;  // libusb's LIBUSB_ERROR_IO, as the libusb link returns
 constexpr std::uint8_t kVendorRequest = 0x40;
 
-bool quiet = false;
-
-template <typename... Args>
-void say(const char* format, Args... args) {
-    if (!quiet) std::fprintf(stderr, format, args...);
-}
-
 // An open device of the page, closed when it goes out of scope: the browser
 // watches an open device busily, so none stays open past its call.
 class Handle {
@@ -83,9 +75,9 @@ class Handle {
     int handle_;
 };
 
-// The first device the record selects, opened; none after the open
-// failure's message. No message when there is no such device.
-std::unique_ptr<Handle> find_device(DeviceRecord& record) {
+// The first device the record selects, opened; none with the open failure
+// said. Nothing is said when there is no such device.
+std::unique_ptr<Handle> find_device(DeviceRecord& record, Messages& said) {
     usb_lookup(record);
     int place = 0;
     const int result = web_usb_open(record.vendor_id, record.product_id,
@@ -93,24 +85,27 @@ std::unique_ptr<Handle> find_device(DeviceRecord& record) {
     if (result < 0) {
         // The browser shows no bus numbers: the device's place among the
         // matching ones stands in for its address.
-        say("error: could not open usb device %03d/%03d: %s\n", 0, place, usb_error_text(result));
-        if (const char* hint = usb_open_hint(result, quiet)) std::fputs(hint, stderr);
+        said.add(format("error: could not open usb device %03d/%03d: %s", 0, place,
+                        usb_error_text(result)));
+        if (const char* hint = usb_open_hint(result)) said.add(hint);
     }
     return std::make_unique<Handle>(result > 0 ? result : 0);
 }
 
-std::unique_ptr<Handle> open_device(DeviceRecord& record) {
-    std::unique_ptr<Handle> handle = find_device(record);
-    if (!*handle) say("%s", usb_not_found(record).c_str());
+std::unique_ptr<Handle> open_device(DeviceRecord& record, Messages& said) {
+    std::unique_ptr<Handle> handle = find_device(record, said);
+    if (!*handle) said.add(usb_not_found(record));
     return handle;
 }
 
 int transfer(int handle, std::uint8_t direction, std::uint8_t request, std::uint16_t value,
-             std::uint16_t index, std::uint8_t* data, std::uint16_t length) {
+             std::uint16_t index, std::uint8_t* data, std::uint16_t length, Messages& said) {
     const auto timeout = scaled(std::chrono::milliseconds(kUsbTimeoutMs));
     const int result = web_usb_transfer(handle, kVendorRequest | direction, request, value, index,
                                         data, length, static_cast<int>(timeout.count()));
-    if (result < 0) say("error: could not send usb control message: %s\n", usb_error_text(result));
+    if (result < 0) {
+        said.add(format("error: could not send usb control message: %s", usb_error_text(result)));
+    }
     return result;
 }
 
@@ -118,10 +113,10 @@ int transfer(int handle, std::uint8_t direction, std::uint8_t request, std::uint
 
 int usb_message(DeviceRecord& record, std::uint8_t direction, std::uint8_t request,
                 std::uint16_t value, std::uint16_t index, std::uint8_t* data,
-                std::uint16_t length) {
-    const std::unique_ptr<Handle> handle = open_device(record);
+                std::uint16_t length, Messages& said) {
+    const std::unique_ptr<Handle> handle = open_device(record, said);
     if (!*handle) return kNotOpened;
-    return transfer(handle->get(), direction, request, value, index, data, length);
+    return transfer(handle->get(), direction, request, value, index, data, length, said);
 }
 
 struct UsbConnection::State {
@@ -131,20 +126,16 @@ struct UsbConnection::State {
 UsbConnection::UsbConnection(std::unique_ptr<State> state) : state_(std::move(state)) {}
 UsbConnection::~UsbConnection() = default;
 
-std::unique_ptr<UsbConnection> UsbConnection::open(DeviceRecord& record) {
-    std::unique_ptr<Handle> handle = open_device(record);
+std::unique_ptr<UsbConnection> UsbConnection::open(DeviceRecord& record, Messages& said) {
+    std::unique_ptr<Handle> handle = open_device(record, said);
     if (!*handle) return nullptr;
     return std::make_unique<UsbConnection>(std::make_unique<State>(State{std::move(handle)}));
 }
 
 int UsbConnection::send(std::uint8_t request, std::uint16_t value, std::uint16_t index,
-                        const std::uint8_t* data, std::uint16_t length) {
+                        const std::uint8_t* data, std::uint16_t length, Messages& said) {
     return transfer(state_->handle->get(), USB_OUT, request, value, index,
-                    const_cast<std::uint8_t*>(data), length);
-}
-
-void usb_set_quiet() {
-    quiet = true;
+                    const_cast<std::uint8_t*>(data), length, said);
 }
 
 // libusb's words for its codes, which the page's side answers with.
@@ -170,18 +161,18 @@ const char* usb_error_text(int code) {
 
 // In the browser a refused device is one the page was not granted: the
 // page's Connect button, not a udev rule, is what helps.
-const char* usb_open_hint(int libusb_error, bool is_quiet) {
+const char* usb_open_hint(int libusb_error) {
     constexpr int kAccessDenied = -3;
-    if (is_quiet || libusb_error != kAccessDenied) return nullptr;
+    if (libusb_error != kAccessDenied) return nullptr;
     return "hint: permission denied: connect the controller to this page (its Connect "
-           "button), then try again\n";
+           "button), then try again";
 }
 
-bool usb_ping(DeviceRecord& record) {
-    return static_cast<bool>(*find_device(record));
+bool usb_ping(DeviceRecord& record, Messages& said) {
+    return static_cast<bool>(*find_device(record, said));
 }
 
-std::size_t usb_count(DeviceRecord& record) {
+std::size_t usb_count(DeviceRecord& record, Messages&) {
     usb_lookup(record);
     return static_cast<std::size_t>(web_usb_count(record.vendor_id, record.product_id));
 }

@@ -45,8 +45,9 @@ int command(Session& session, const Words& words) {
     // The controller already holds its expansion: every port letter goes.
     const auto image = controller_image(session.definitions, *input, true);
     if (!image) return 1;
-    const int result = usb_send(session.devices.vorlanex, REQUEST_RUN, session.delay, 0,
-                                image->data(), static_cast<std::uint16_t>(image->size()));
+    DeviceLink link;
+    const int result = link.send(session.devices.vorlanex, REQUEST_RUN, session.delay, 0,
+                                 image->data(), static_cast<std::uint16_t>(image->size()));
     if (result < 0) {
         std::fprintf(stderr, "error: could not send usb control message: %s\n",
                      usb_error_text(result));

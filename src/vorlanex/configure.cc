@@ -15,8 +15,9 @@ int configure(Session& session, const Words& words) {
     if (!input) return 1;
     const auto image = controller_image(session.definitions, *input, false);
     if (!image) return 1;
-    if (!configurator_reached(session.devices.vorlanex)) return 1;
-    return store_configuration(session.devices.vorlanex, *image) ? 0 : 1;
+    DeviceLink link;
+    if (!configurator_reached(link, session.devices.vorlanex)) return 1;
+    return store_configuration(link, session.devices.vorlanex, *image) ? 0 : 1;
 }
 
 }  // namespace vorlanex

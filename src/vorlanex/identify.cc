@@ -6,9 +6,14 @@
 namespace vorlanex {
 
 int identify(Session& session) {
+    DeviceLink link;
+    return identify(session, link);
+}
+
+int identify(Session& session, DeviceLink& link) {
     std::uint8_t text[kIdentificationSize] = {};
-    const int received = usb_receive(session.devices.vorlanex, REQUEST_IDENTIFY, 0, 0, text,
-                                     static_cast<std::uint16_t>(sizeof text));
+    const int received = link.receive(session.devices.vorlanex, REQUEST_IDENTIFY, 0, 0, text,
+                                      static_cast<std::uint16_t>(sizeof text));
     if (received < 0) return 1;  // the link has said why
     if (received == 0) {
         std::fputs("error: the controller sent no identification\n", stderr);

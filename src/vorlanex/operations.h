@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "device/link.h"
 #include "vorlanex/session.h"
 
 namespace vorlanex {
@@ -21,5 +22,7 @@ int reset(Session& session, const Words& words);
 int command(Session& session, const Words& words);
 /// Prints the controller's identification text (-i).
 int identify(Session& session);
+/// The same within an operation, over the operation's link.
+int identify(Session& session, DeviceLink& link);
 
 }  // namespace vorlanex

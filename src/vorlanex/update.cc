@@ -26,10 +26,10 @@ bool selects_serial(DeviceRecord& configurator) {
 
 // Before anything is touched: the selected configurator is attached, and no
 // bootloader, which its own could not be told apart from.
-bool selected_controller_alone(Session& session) {
+bool selected_controller_alone(Session& session, DeviceLink& link) {
     Devices& devices = session.devices;
-    if (!configurator_reached(devices.vorlanex)) return false;
-    if (usb_count(devices.usbasp) == 0) return true;
+    if (!configurator_reached(link, devices.vorlanex)) return false;
+    if (link.count(devices.usbasp) == 0) return true;
     std::fprintf(stderr,
                  "error: another controller is in its bootloader: once \"%s\" is in its own, "
                  "the two cannot be told apart\n"
@@ -41,8 +41,8 @@ bool selected_controller_alone(Session& session) {
 
 // Just before the blocks: a bootloader that came meanwhile makes the
 // selected controller's own one of several.
-bool bootloader_alone(Devices& devices) {
-    if (usb_count(devices.usbasp) <= 1) return true;
+bool bootloader_alone(Devices& devices, DeviceLink& link) {
+    if (link.count(devices.usbasp) <= 1) return true;
     std::fprintf(stderr,
                  "error: more than one bootloader is attached: the one that \"%s\" became "
                  "cannot be told apart\n"
@@ -54,31 +54,31 @@ bool bootloader_alone(Devices& devices) {
 
 // The stored configuration is switched off before the firmware changes, so
 // that the new firmware does not start with a configuration it may misread.
-bool deactivate_configuration(Session& session) {
-    if (!configurator_reached(session.devices.vorlanex)) return false;
+bool deactivate_configuration(Session& session, DeviceLink& link) {
+    if (!configurator_reached(link, session.devices.vorlanex)) return false;
     std::fputs("Deactivating existing configuration...", stderr);
     std::fflush(stderr);
-    if (usb_send(session.devices.vorlanex, REQUEST_CONFIGURE, 0, 0, kDeactivation, 2) != 2) {
+    if (link.send(session.devices.vorlanex, REQUEST_CONFIGURE, 0, 0, kDeactivation, 2) != 2) {
         std::fputs("failed!\n", stderr);
         return false;
     }
     std::fputs("ok\n", stderr);
-    expect(session.devices.vorlanex, kRebootMessage);
+    expect(link, session.devices.vorlanex, kRebootMessage);
     return true;
 }
 
 // All blocks go through one open handle: the bootloader cannot restart while
 // it receives them. At the first block it does not take, stop: the controller
 // stays in its bootloader, where the update can simply be run again.
-bool write_blocks(DeviceRecord& bootloader, const Firmware& firmware) {
-    const auto connection = UsbConnection::open(bootloader);
+bool write_blocks(DeviceLink& link, DeviceRecord& bootloader, const Firmware& firmware) {
+    const auto connection = link.connect(bootloader);
     if (!connection) {
         report_no_bootloader();
         return false;
     }
     for (const FirmwareBlock& block : plan_blocks(firmware)) {
-        const int result = connection->send(
-            USBASP_WRITEFLASH, static_cast<std::uint16_t>(block.offset & 0xFFFF),
+        const int result = link.send_on(
+            *connection, USBASP_WRITEFLASH, static_cast<std::uint16_t>(block.offset & 0xFFFF),
             static_cast<std::uint16_t>(block.offset >> 16), block.bytes.data(), kFirmwareBlockSize);
         if (result != static_cast<int>(kFirmwareBlockSize)) {
             std::fprintf(stderr,
@@ -96,35 +96,36 @@ bool write_blocks(DeviceRecord& bootloader, const Firmware& firmware) {
 
 enum class Flash { Done, NoBootloader, Ambiguous, BlockRefused };
 
-Flash flash_firmware(Session& session, const Firmware& firmware, bool by_serial) {
+Flash flash_firmware(Session& session, DeviceLink& link, const Firmware& firmware,
+                     bool by_serial) {
     Devices& devices = session.devices;
-    if (usb_ping(devices.vorlanex)) {
+    if (link.ping(devices.vorlanex)) {
         // Unchecked: the controller may restart before it answers.
-        usb_control(devices.vorlanex, REQUEST_BOOTLOADER);
-        expect(devices.usbasp, "Entering bootloader");
+        link.control(devices.vorlanex, REQUEST_BOOTLOADER);
+        expect(link, devices.usbasp, "Entering bootloader");
     }
-    if (!usb_ping(devices.usbasp)) {
+    if (!link.ping(devices.usbasp)) {
         report_no_bootloader();
         return Flash::NoBootloader;
     }
-    if (by_serial && !bootloader_alone(devices)) return Flash::Ambiguous;
-    usb_control(devices.usbasp, USBASP_CONNECT);
-    if (!write_blocks(devices.usbasp, firmware)) return Flash::BlockRefused;
-    usb_set_quiet();
-    usb_control(devices.usbasp, USBASP_DISCONNECT);
+    if (by_serial && !bootloader_alone(devices, link)) return Flash::Ambiguous;
+    link.control(devices.usbasp, USBASP_CONNECT);
+    if (!write_blocks(link, devices.usbasp, firmware)) return Flash::BlockRefused;
+    link.set_quiet();
+    link.control(devices.usbasp, USBASP_DISCONNECT);
     return Flash::Done;
 }
 
 // After the new firmware is in: store the given configuration and show the
 // new firmware's identification.
-bool restore_configuration(Session& session, const Bytes& image) {
-    expect(session.devices.vorlanex, kRebootMessage);
-    const bool stored = store_configuration(session.devices.vorlanex, image);
-    if (!expect(session.devices.vorlanex, kRebootMessage)) {
+bool restore_configuration(Session& session, DeviceLink& link, const Bytes& image) {
+    expect(link, session.devices.vorlanex, kRebootMessage);
+    const bool stored = store_configuration(link, session.devices.vorlanex, image);
+    if (!expect(link, session.devices.vorlanex, kRebootMessage)) {
         failed(session.devices.vorlanex);
         return false;
     }
-    identify(session);
+    identify(session, link);
     return stored;
 }
 
@@ -145,15 +146,16 @@ int update(Session& session, const Words& words) {
         configuration = controller_image(session.definitions, *input, false);
         if (!configuration) return 1;
     }
-    if (by_serial && !selected_controller_alone(session)) return 1;
-    if (with_configuration && !deactivate_configuration(session)) return 1;
-    const Flash flashed = flash_firmware(session, *firmware, by_serial);
+    DeviceLink link;
+    if (by_serial && !selected_controller_alone(session, link)) return 1;
+    if (with_configuration && !deactivate_configuration(session, link)) return 1;
+    const Flash flashed = flash_firmware(session, link, *firmware, by_serial);
     // A refused block, or a bootloader that cannot be told apart, leaves the
     // controller in its bootloader, untouched further.
     if (flashed == Flash::BlockRefused || flashed == Flash::Ambiguous) return 1;
     // Without a bootloader the old firmware still runs: its configuration is
     // stored back all the same.
-    if (with_configuration && !restore_configuration(session, *configuration)) return 1;
+    if (with_configuration && !restore_configuration(session, link, *configuration)) return 1;
     return flashed == Flash::Done ? 0 : 1;
 }
 

@@ -10,20 +10,19 @@ namespace {
 
 // Without the WinUSB driver libusb cannot open the controller at all, and
 // says "not supported" (no driver or another one) or "access denied".
-TEST(UsbOpenHint, ADriverFailureGetsTheWinUsbHintAndNotWhileQuiet) {
+TEST(UsbOpenHint, ADriverFailureGetsTheWinUsbHint) {
     for (const int error : {LIBUSB_ERROR_NOT_SUPPORTED, LIBUSB_ERROR_ACCESS}) {
-        const char* hint = usb_open_hint(error, false);
+        const char* hint = usb_open_hint(error);
         ASSERT_NE(hint, nullptr) << error;
         const std::string text(hint);
         EXPECT_TRUE(text.starts_with("hint: ")) << text;
         for (const char* word : {"WinUSB", "1209:7661", "16c0:05dc", "Zadig"})
             EXPECT_NE(text.find(word), std::string::npos) << word << " in " << text;
-        EXPECT_EQ(text.find('\n'), text.size() - 1) << "one line: " << text;
-        EXPECT_EQ(usb_open_hint(error, true), nullptr) << error;
+        EXPECT_EQ(text.find('\n'), std::string::npos) << "one line: " << text;
     }
     for (const int error : {LIBUSB_ERROR_IO, LIBUSB_ERROR_NO_DEVICE, LIBUSB_ERROR_BUSY,
                             LIBUSB_ERROR_NOT_FOUND, LIBUSB_ERROR_OTHER}) {
-        EXPECT_EQ(usb_open_hint(error, false), nullptr) << error;
+        EXPECT_EQ(usb_open_hint(error), nullptr) << error;
     }
 }
 

@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "strings/messages.h"
+
 
 namespace vorlanex {
 namespace {
@@ -26,26 +28,25 @@ TEST(UsbLookup, TheSerialNumberIsEverythingAfterTheFirstColon) {
     }
 }
 
-// No configurator is attached to the machine that runs the tests.
-TEST(UsbQuiet, SilencesTheMessagesButNotTheResults) {
+// No configurator is attached to the machine that runs the tests. The link
+// says what went wrong and leaves the printing to its caller.
+TEST(UsbLink, SaysWhatFailedWithoutPrinting) {
     DeviceRecord configurator;
     configurator.name = "usb:nothing";
     configurator.vendor_id = 0x1209;
     configurator.product_id = 0x7661;
     std::uint8_t reply[64];
+    Messages said;
 
     ::testing::internal::CaptureStderr();
-    EXPECT_FALSE(usb_ping(configurator));
-    EXPECT_EQ(usb_receive(configurator, 2, 0, 0, reply, sizeof reply), -1);
-    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
-              "error: could not open usb device \"usb:nothing\"\n");
-
-    usb_set_quiet();
-    ::testing::internal::CaptureStderr();
-    EXPECT_FALSE(usb_ping(configurator));
-    EXPECT_EQ(usb_receive(configurator, 2, 0, 0, reply, sizeof reply), -1);
-    EXPECT_EQ(usb_control(configurator, 7), -1);
+    EXPECT_FALSE(usb_ping(configurator, said));
+    EXPECT_TRUE(said.empty()) << "a search that finds nothing is no failure";
+    EXPECT_EQ(usb_receive(configurator, 2, 0, 0, reply, sizeof reply, said), -1);
+    EXPECT_EQ(usb_control(configurator, 7, said), -1);
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(said.joined(),
+              "error: could not open usb device \"usb:nothing\"\n"
+              "error: could not open usb device \"usb:nothing\"\n");
 }
 
 }  // namespace
