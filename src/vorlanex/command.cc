@@ -33,7 +33,10 @@ std::optional<Bytes> command_input(const Words& words) {
     if (first == kStandardInput || names_existing_file(first))
         return read_input(first, kMaxTextInput);
     const std::string line = join(words);
-    if (line.empty()) return std::nullopt;
+    if (line.empty()) {
+        std::fputs("error: the command is empty\n", stderr);
+        return std::nullopt;
+    }
     return Bytes(line.begin(), line.end());
 }
 

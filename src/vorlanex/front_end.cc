@@ -15,6 +15,72 @@
 
 namespace vorlanex {
 
+namespace {
+
+// The sub-commands: their words, what they take, and their usage lines.
+constexpr std::array<Dispatch, 4> kSubCommands = {{
+    {"convert", convert, false, 0, 2, "[<infile>|-] [<outfile>|-]"},
+    {"configure", configure, false, 0, 1, "[<infile>]"},
+    {"update", update, false, 1, 2, "<firmware> [<config>]"},
+    {"reset", reset, false, 0, 0, ""},
+}};
+constexpr Dispatch kCommand = {"", command, true, 0, kAnyNumber, ""};
+constexpr std::array<const char*, 2> kOtherSynopses = {
+    "vorlanex [<options>] <command>",
+    "vorlanex [<options>] <script>|-",
+};
+
+// The options, each stated once: getopt's tables and the usage text are
+// made from this one.
+struct OptionSpec {
+    char letter;
+    const char* name;
+    bool takes_argument;
+    const char* help;
+};
+constexpr std::array<OptionSpec, 7> kOptions = {{
+    {'v', "version", false, "print version information"},
+    {'h', "help", false, "print this help text"},
+    {'d', "device", true, "specify usb device (default: usb)"},
+    {'D', "delay", true, "delay in ms between commands"},
+    {'k', "keys", false, "list key names and synonyms"},
+    {'p', "preserve", false, "deprecated as of version 1.5"},
+    {'i', "identify", false, "request firmware identification via USB"},
+}};
+
+std::string synopsis(const Dispatch& entry) {
+    std::string line = "vorlanex [<options>] ";
+    line += entry.word;
+    if (*entry.arguments != '\0') line += ' ';
+    return line + entry.arguments;
+}
+
+// The leading ':' makes a missing argument ':' and unknown options '?', so
+// that report_option_error can tell them apart.
+std::string short_options() {
+    std::string letters = ":";
+    for (const OptionSpec& spec : kOptions) {
+        letters += spec.letter;
+        if (spec.takes_argument) letters += ':';
+    }
+    return letters;
+}
+
+std::vector<option> long_options() {
+    std::vector<option> table;
+    for (const OptionSpec& spec : kOptions) {
+        table.push_back({spec.name, spec.takes_argument ? required_argument : no_argument, nullptr,
+                         spec.letter});
+    }
+    table.push_back({nullptr, 0, nullptr, 0});
+    return table;
+}
+
+const std::string kShortOptions = short_options();
+const std::vector<option> kLongOptions = long_options();
+
+}  // namespace
+
 void version() {
     std::printf("Vorlanex v%s\n", kVersion);
     std::fputs(
@@ -27,24 +93,13 @@ void version() {
 
 void usage() {
     version();
+    std::fputs("\nUsage:\n", stdout);
+    for (const Dispatch& entry : kSubCommands) std::printf("      %s\n", synopsis(entry).c_str());
+    for (const char* line : kOtherSynopses) std::printf("      %s\n", line);
+    std::fputs("\n  Options:\n", stdout);
+    for (const OptionSpec& spec : kOptions)
+        std::printf("           -%c, --%-9s: %s\n", spec.letter, spec.name, spec.help);
     std::fputs(
-        "\n"
-        "Usage:\n"
-        "      vorlanex [<options>] convert [<infile>|-] [<outfile>|-]\n"
-        "      vorlanex [<options>] configure [<infile>]\n"
-        "      vorlanex [<options>] update <firmware> [<config>]\n"
-        "      vorlanex [<options>] reset\n"
-        "      vorlanex [<options>] <command>\n"
-        "      vorlanex [<options>] <script>|-\n"
-        "\n"
-        "  Options:\n"
-        "           -v, --version  : print version information\n"
-        "           -h, --help     : print this help text\n"
-        "           -d, --device   : specify usb device (default: usb)\n"
-        "           -D, --delay    : delay in ms between commands\n"
-        "           -k, --keys     : list key names and synonyms\n"
-        "           -p, --preserve : deprecated as of version 1.5\n"
-        "           -i, --identify : request firmware identification via USB\n"
         "\n"
         "  Files:\n"
         "           <infile>   : input file, format is autodetected\n"
@@ -90,28 +145,6 @@ std::uint16_t parse_delay(const char* text) {
 }
 
 namespace {
-
-constexpr std::array<Dispatch, 4> kSubCommands = {{
-    {"convert", convert, false},
-    {"configure", configure, false},
-    {"update", update, false, 1},
-    {"reset", reset, false},
-}};
-constexpr Dispatch kCommand = {"", command, true};
-
-// The leading ':' makes a missing argument ':' and unknown options '?', so
-// that report_option_error can tell them apart.
-constexpr const char* kShortOptions = ":hvd:kD:pi";
-constexpr std::array<option, 8> kLongOptions = {{
-    {"help", no_argument, nullptr, 'h'},
-    {"version", no_argument, nullptr, 'v'},
-    {"device", required_argument, nullptr, 'd'},
-    {"keys", no_argument, nullptr, 'k'},
-    {"delay", required_argument, nullptr, 'D'},
-    {"preserve", no_argument, nullptr, 'p'},
-    {"identify", no_argument, nullptr, 'i'},
-    {nullptr, 0, nullptr, 0},
-}};
 
 // The result of one option: go on, or end the program with a status.
 struct OptionOutcome {
@@ -159,7 +192,7 @@ const option* long_option_of(int value) {
 }
 
 bool is_short_option(int value) {
-    return value != 0 && value != ':' && std::strchr(kShortOptions, value) != nullptr;
+    return value != 0 && value != ':' && std::strchr(kShortOptions.c_str(), value) != nullptr;
 }
 
 // The short option at fault as messages show it: any byte may follow a "-".
@@ -218,6 +251,16 @@ void report_option_error(int result, int argc, char** argv) {
     }
 }
 
+// Words past what an operation takes would otherwise be dropped without a
+// word, and a configuration given after them never stored.
+void report_extra_word(const Dispatch& entry, std::string_view word) {
+    std::fprintf(stderr, "%s\nhint: usage: %s\n",
+                 word_error(word, format("unexpected word after %.*s's arguments",
+                                         static_cast<int>(entry.word.size()), entry.word.data()))
+                     .c_str(),
+                 synopsis(entry).c_str());
+}
+
 }  // namespace
 
 std::vector<std::string_view> long_option_names() {
@@ -239,7 +282,7 @@ int run(int argc, char** argv) {
     Session session;
     opterr = 0;
     for (;;) {
-        const int option = getopt_long(argc, argv, kShortOptions, kLongOptions.data(), nullptr);
+        const int option = getopt_long(argc, argv, kShortOptions.c_str(), kLongOptions.data(), nullptr);
         if (option == -1) break;
         if (option == '?' || option == ':') report_option_error(option, argc, argv);
         const OptionOutcome outcome = handle_option(session, option);
@@ -255,6 +298,10 @@ int run(int argc, char** argv) {
     const Words operands = entry.pass_first_word ? words : Words(words.begin() + 1, words.end());
     if (operands.size() < entry.min_words) {
         usage();
+        return 1;
+    }
+    if (operands.size() > entry.max_words) {
+        report_extra_word(entry, operands[entry.max_words]);
         return 1;
     }
     return entry.operation(session, operands);

@@ -33,8 +33,11 @@ struct Dispatch {
     std::string_view word;
     Operation operation;
     bool pass_first_word;
-    std::size_t min_words = 0;  ///< fewer words: the usage text, status 1
+    std::size_t min_words;  ///< fewer words: the usage text, status 1
+    std::size_t max_words;  ///< more words: an error naming the first extra one
+    const char* arguments;  ///< as the usage text shows them
 };
+inline constexpr std::size_t kAnyNumber = static_cast<std::size_t>(-1);
 const Dispatch& dispatch(std::string_view first_word);
 
 /// The long forms of the options, as getopt_long knows them.

@@ -71,10 +71,10 @@ TEST(CommandText, AScriptFileIsSentWhateverTheOtherWords) {
 }
 
 // An empty word is no file and no command: the tool ends, silent, with 1.
-TEST(CommandText, AnEmptyCommandLineSendsNothingAndSaysNothing) {
+TEST(CommandText, AnEmptyCommandLineSendsNothingAndSaysSo) {
     const auto result = run_simulated({}, {""});
     EXPECT_EQ(result.program.status, 1);
-    EXPECT_EQ(result.program.err, "");
+    EXPECT_EQ(result.program.err, "error: the command is empty\n");
     EXPECT_EQ(result.program.out, "");
     EXPECT_EQ(result.log, Lines{});
 }

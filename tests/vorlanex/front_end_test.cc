@@ -138,5 +138,33 @@ TEST(FrontEnd, BadOptionsFailWithOneDiagnosticInGnuGetoptsWords) {
     }
 }
 
+// A word past what an operation takes is refused before the operation looks
+// at anything: the files named here do not exist, and no controller is asked.
+TEST(FrontEnd, AWordPastWhatAnOperationTakesIsNamedAndNothingRuns) {
+    const struct {
+        std::vector<std::string> args;
+        const char* error;
+    } cases[] = {
+        {{"update", "fw.hex", "my.conf", "extra"},
+         "error: 'extra': unexpected word after update's arguments\n"
+         "hint: usage: vorlanex [<options>] update <firmware> [<config>]\n"},
+        {{"configure", "my.conf", "-"},
+         "error: '-': unexpected word after configure's arguments\n"
+         "hint: usage: vorlanex [<options>] configure [<infile>]\n"},
+        {{"reset", "now"},
+         "error: 'now': unexpected word after reset's arguments\n"
+         "hint: usage: vorlanex [<options>] reset\n"},
+        {{"convert", "in.conf", "out.bin", "more", "words"},
+         "error: 'more': unexpected word after convert's arguments\n"
+         "hint: usage: vorlanex [<options>] convert [<infile>|-] [<outfile>|-]\n"},
+    };
+    for (const auto& c : cases) {
+        const auto result = run_vorlanex(c.args);
+        EXPECT_EQ(result.status, 1) << c.args.front();
+        EXPECT_EQ(result.out, "") << c.args.front();
+        EXPECT_EQ(result.err, c.error) << c.args.front();
+    }
+}
+
 }  // namespace
 }  // namespace vorlanex
