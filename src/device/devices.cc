@@ -24,6 +24,22 @@ bool configurator_reached(DeviceLink& link, DeviceRecord& configurator) {
     return false;
 }
 
+bool one_controller_chosen(DeviceLink& link, Devices& devices) {
+    usb_lookup(devices.vorlanex);
+    if (devices.vorlanex.serial) return true;
+    const std::size_t running = link.count(devices.vorlanex);
+    const std::size_t waiting = link.count(devices.usbasp);
+    if (running + waiting <= 1) return true;
+    std::fprintf(stderr,
+                 "error: %zu controllers are attached, %zu running and %zu in its bootloader, "
+                 "and none is selected\n"
+                 "hint: choose one with -d usb:SERIAL (its serial number), or unplug the "
+                 "others; a controller in its bootloader has no serial number, so unplug the "
+                 "others to update it\n",
+                 running + waiting, running, waiting);
+    return false;
+}
+
 void report_no_bootloader() {
     std::fputs("error: could not connect to usbasp bootloader\n", stderr);
 }

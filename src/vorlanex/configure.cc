@@ -16,6 +16,7 @@ int configure(Session& session, const Words& words) {
     const auto image = controller_image(session.definitions, *input, false);
     if (!image) return 1;
     DeviceLink link;
+    if (!one_controller_chosen(link, session.devices)) return 1;
     if (!configurator_reached(link, session.devices.vorlanex)) return 1;
     return store_configuration(link, session.devices.vorlanex, *image) ? 0 : 1;
 }

@@ -147,6 +147,7 @@ int update(Session& session, const Words& words) {
         if (!configuration) return 1;
     }
     DeviceLink link;
+    if (!one_controller_chosen(link, session.devices)) return 1;
     if (by_serial && !selected_controller_alone(session, link)) return 1;
     if (with_configuration && !deactivate_configuration(session, link)) return 1;
     const Flash flashed = flash_firmware(session, link, *firmware, by_serial);

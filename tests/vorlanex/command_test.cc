@@ -217,6 +217,41 @@ TEST(Configure, FailsUnlessTheControllerTakesTheWholeImage) {
     }
 }
 
+// configure writes to a controller, so it never guesses between several;
+// a serial number chooses one.
+TEST(Configure, NeverGuessesBetweenControllers) {
+    const TempDir dir;
+    const std::string file = dir.write("set.bin", kSetImage);
+    const struct {
+        Lines sim_options;
+        Lines args;
+        int status;
+        std::string err;
+        Lines log;
+    } cases[] = {
+        {{"--serial", "AAA", "--serial", "BBB"},
+         {"configure", file},
+         1,
+         "error: 2 controllers are attached, 2 running and 0 in its bootloader, and none is "
+         "selected\n"
+         "hint: choose one with -d usb:SERIAL (its serial number), or unplug the others; a "
+         "controller in its bootloader has no serial number, so unplug the others to update "
+         "it\n",
+         {}},
+        {{"--serial", "AAA", "--serial", "BBB"},
+         {"-d", "usb:BBB", "configure", file},
+         0,
+         "Flashing configuration: 11 bytes...ok\n",
+         {"configurator BBB 3 0 0 " + kSetHex}},
+    };
+    for (const auto& c : cases) {
+        const auto result = run_simulated(c.sim_options, c.args);
+        EXPECT_EQ(result.program.status, c.status) << c.args.front();
+        EXPECT_EQ(result.program.err, c.err);
+        EXPECT_EQ(result.log, c.log);
+    }
+}
+
 TEST(Configure, AMissingFileIsReportedWithItsName) {
     const TempDir dir;
     const auto result = run_simulated({}, {"configure", "missing.conf"}, "", dir.path());

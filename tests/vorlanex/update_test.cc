@@ -191,6 +191,15 @@ const std::vector<std::string> kBootloadersAB = {"--start", "bootloader", "--ser
 const std::vector<std::string> kConfiguratorsAB = {"--serial", "AAA", "--serial", "BBB"};
 const std::string kNoVorlanex = "error: could not connect to vorlanex\n";
 
+std::string kNoGuess(int running, int waiting) {
+    return "error: " + std::to_string(running + waiting) + " controllers are attached, " +
+           std::to_string(running) + " running and " + std::to_string(waiting) +
+           " in its bootloader, and none is selected\n"
+           "hint: choose one with -d usb:SERIAL (its serial number), or unplug the others; a "
+           "controller in its bootloader has no serial number, so unplug the others to update "
+           "it\n";
+}
+
 // The wait's message with one dot, blanked: the device was back at once.
 std::string back_at_once(const std::string& message) {
     return message + ".\r" + std::string(message.size() + 10, ' ') + "\r";
@@ -248,8 +257,20 @@ INSTANTIATE_TEST_SUITE_P(
                       {"configurator BBB 3 0 0", "configurator BBB 4 0 0"}},
         SelectionCase{"TheSelectedOne", kConfiguratorsAB, "usb:BBB", false, 0, "",
                       entered_and_flashed("BBB")},
-        SelectionCase{"WithoutSerialTheFirstBootloader", kBootloadersAB, "usb", false, 0, "",
-                      blocks_of_100("AAA")}),
+        // Without a serial number an update never guesses between controllers.
+        SelectionCase{"WithoutSerialTwoBootloaders", kBootloadersAB, "usb", false, 1,
+                      kNoGuess(0, 2), {}},
+        SelectionCase{"WithoutSerialOneRunningOneInItsBootloader",
+                      {"--serial", "AAA", "--serial", "BBB", "--in-bootloader", "1"},
+                      "usb",
+                      true,
+                      1,
+                      kNoGuess(1, 1),
+                      {}},
+        SelectionCase{"WithoutSerialTwoRunning", kConfiguratorsAB, "usb", true, 1, kNoGuess(2, 0),
+                      {}},
+        SelectionCase{"WithoutSerialTheOneBootloader", {"--start", "bootloader"}, "usb", false,
+                      0, "", blocks_of_100("-")}),
     [](const ::testing::TestParamInfo<SelectionCase>& param) { return param.param.name; });
 
 // The controller does not come back as it should: no bootloader to take the
