@@ -46,6 +46,8 @@ def run(args, *, cwd=None, stdin=None, timeout=120):
     # ran: status 1 and no output at all, which none of our programs gives
     # (each says why it fails). Only such a run gets a second start.
     if result.returncode == 1 and not result.stdout and not result.stderr:
+        print(f"wine: {os.path.basename(args[0])} ended before it ran; starting it again",
+              file=sys.stderr, flush=True)
         result = once()
     return result
 
