@@ -231,7 +231,10 @@ void report_option_error(int result, int argc, char** argv) {
     const char* program = shown_program.c_str();
     const std::string_view element = optind > 0 && optind <= argc ? argv[optind - 1] : "";
     const option* long_option = long_option_of(optopt);
-    if (result == ':') {
+    // MinGW's getopt_long also answers ':' for "--NAME=VALUE" where NAME
+    // takes no argument; glibc's answers '?'.
+    const bool refused_argument = long_option != nullptr && long_option->has_arg == no_argument;
+    if (result == ':' && !refused_argument) {
         if (element.starts_with("--") && long_option != nullptr) {
             std::fprintf(stderr, "%s: option '--%s' requires an argument\n", program,
                          long_option->name);

@@ -25,6 +25,8 @@ import time
 import unittest
 import urllib.request
 
+sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "..", "tests", "compare"))
+import cases  # noqa: E402
 from selenium import webdriver
 from selenium.webdriver.chromium.remote_connection import ChromiumRemoteConnection
 from selenium.webdriver.common.by import By
@@ -70,6 +72,17 @@ def end_group(process):
         os.killpg(process.pid, signal.SIGKILL)
     with contextlib.suppress(subprocess.TimeoutExpired):
         process.wait(5)
+
+
+def typed_check_cases():
+    """The texts of the shared table's check cases that one can type into the
+    editor as they are: one line ending, and short (typing is slow)."""
+    for case in cases.load()["check"]["cases"]:
+        if "text" not in case["input"]:
+            continue
+        text = cases.source_bytes(case["input"]).decode()
+        if "\r" not in text and len(text) < 200:
+            yield text, case["lines"]
 
 
 def native(*args, cwd=None):
@@ -189,13 +202,7 @@ class Page(unittest.TestCase):
     def test_1_errors_appear_at_their_lines_as_one_types(self):
         ready = self.open_page()
         print(f"\nweb: the page's tool was ready {ready:.0f} ms after the navigation began", flush=True)
-        cases = [
-            ("F1: type hello\n# fine so far\nF3: bogus 3\nF5: type more\n", [3]),
-            ("FIRE = RUNSTOP\nFIRE = F1\n", [2]),
-            ("# comment\n\n\n\nF7: press NOSUCHKEY\n", [5]),
-            ("F1: type fixed\n", []),
-        ]
-        for text, lines in cases:
+        for text, lines in typed_check_cases():
             self.type_text(text)
             self.wait(lambda d: self.problem_lines() == lines and self.marked_lines() == lines,
                       timeout=10)
@@ -206,7 +213,8 @@ class Page(unittest.TestCase):
             shown = self.js("return [...document.querySelectorAll('#problems li[data-line]')]"
                             ".map(li => li.lastChild.textContent + '\\n').join('')")
             self.assertEqual(shown, expected, text)
-        self.assertIn("no errors", self.status())
+        self.type_text("F1: type fixed\n")
+        self.wait(lambda d: "no errors" in self.status())
 
     def test_2_an_example_downloads_the_native_tools_image(self):
         self.open_page()

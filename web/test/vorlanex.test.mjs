@@ -1,7 +1,8 @@
-// The tool in the page against the native tool: the same command lines must
-// give the same standard output bytes, standard error text, exit status and
-// files. node --test web/test/vorlanex.test.mjs, with VORLANEX_SITE (the
-// built site, build-web) and VORLANEX_NATIVE (build/bin/vorlanex).
+// The tool in the page against the native tool: the command lines of the
+// shared table (tests/compare/cases.json) must give the same standard output
+// bytes, standard error text, exit status and files. node --test
+// web/test/vorlanex.test.mjs, with VORLANEX_SITE (the built site, build-web)
+// and VORLANEX_NATIVE (build/bin/vorlanex).
 
 import { test } from "node:test";
 import assert from "node:assert/strict";
@@ -9,10 +10,9 @@ import { spawnSync } from "node:child_process";
 import { mkdtempSync, readFileSync, readdirSync, rmSync, statSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
-import { fileURLToPath, pathToFileURL } from "node:url";
+import { pathToFileURL } from "node:url";
+import { cases, folder, load, root, sourceBytes } from "../../tests/compare/cases.mjs";
 
-// (Not import.meta.dirname: Debian 12's node 18 lacks it.)
-const root = resolve(fileURLToPath(new URL("../..", import.meta.url)));
 const site = resolve(process.env.VORLANEX_SITE ?? join(root, "build-web"));
 const native = resolve(process.env.VORLANEX_NATIVE ?? join(root, "build", "bin", "vorlanex"));
 const { createVorlanex } = await import(pathToFileURL(join(site, "vorlanex.js")).href);
@@ -58,67 +58,24 @@ async function same_as_native(args, input = {}) {
   return actual;
 }
 
-test("every example compiles to the same image, to a file and to stdout, and renders back alike", async () => {
-  for (const name of examples) {
-    const text = example(name);
-    const compiled = await same_as_native(["convert", name, "image.bin"], { files: { [name]: text } });
-    assert.ok(compiled.files["image.bin"].length > 0);
-    await same_as_native(["convert", name], { files: { [name]: text } });
-    await same_as_native(["convert", "-", "-"], { stdin: text });
-    const image = compiled.files["image.bin"];
-    const rendered = await same_as_native(["convert", "image.bin", "back.conf"], { files: { "image.bin": image } });
-    // The rendered text compiles to the same image again.
-    const again = await vx.run(["convert", "back.conf", "again.bin"], { files: { "back.conf": rendered.files["back.conf"] } });
-    assert.equal(hex(again.files["again.bin"]), hex(image), `${name} round trip`);
-    await same_as_native(["convert", name, "direct.conf"], { files: { [name]: text } });
+// The shared table: every case, in a folder of the same files for both tools.
+const table = load();
+const files = Object.fromEntries(Object.entries(folder(table, native)).filter(([, data]) => data !== null));
+
+test("the shared cases give the native tool's output, status and files", async () => {
+  for (const { args, stdin } of cases(table)) {
+    const named = args.map((arg) => arg.replaceAll("@NULL@", "/dev/null").replaceAll("@SEP@", "/"));
+    await same_as_native(named, { files, ...(stdin === null ? {} : { stdin: files[stdin] }) });
   }
 });
 
-const hello = example("hello.conf");
-const helloImage = readFileSync(join(root, "tests", "golden", "hello.bin"));
-const bad = "F1: type fine\n# a comment\nF2: bogus 3\n";
-
-const errorCases = [
-  { args: [] },
-  { args: ["--help"] },
-  { args: ["--version"] },
-  { args: ["--keys"] },
-  { args: ["-x"] },
-  { args: ["-kx"] },
-  { args: ["-D"] },
-  { args: ["--device"] },
-  { args: ["--de"] },
-  { args: ["--help=1"] },
-  { args: ["--bogus=1"] },
-  { args: ["-p", "convert", "in.conf", "out.bin"], files: { "in.conf": hello } },
-  { args: ["convert", "missing.conf", "out.bin"] },
-  { args: ["convert", "bad.conf", "out.bin"], files: { "bad.conf": bad } },
-  { args: ["convert", "bad.conf", "/dev/null"], files: { "bad.conf": bad } },
-  { args: ["convert", "-", "out.bin"], stdin: bad },
-  { args: ["convert", "nul.conf", "out.bin"], files: { "nul.conf": "F1: type a\0b\n" } },
-  { args: ["convert", "long.conf", "out.bin"], files: { "long.conf": `F1: type ${"x".repeat(5000)}\n` } },
-  { args: ["convert", "twice.conf", "out.bin"], files: { "twice.conf": "FIRE = RUNSTOP\nFIRE = F1\n" } },
-  { args: ["convert", "cut.bin", "out.conf"], files: { "cut.bin": helloImage.subarray(0, helloImage.length - 3) } },
-  { args: ["convert", "in.conf", "out.bin"], files: { "in.conf": hello, "out.bin": "old content" } },
-  { args: ["convert", "bad.conf", "out.bin"], files: { "bad.conf": bad, "out.bin": "old content" } },
-  { args: ["convert", "in.conf", "in.conf"], files: { "in.conf": hello } },
-  { args: ["convert", "empty.conf", "out.bin"], files: { "empty.conf": "" } },
-  // No controller is attached: the device operations fail as the native tool's do.
-  { args: ["-i"] },
-  { args: ["reset"] },
-  { args: ["set", "a3", "1"] },
-  { args: ["-d", "usb:S1", "sleep", "1s"] },
-  { args: ["-d", "usb:\u001b[2J", "-i"] },
-  { args: ["configure", "in.conf"], files: { "in.conf": hello } },
-  { args: ["configure"], stdin: hello },
-  { args: ["configure", "bad.conf"], files: { "bad.conf": bad } },
-  { args: ["update", "missing.hex"] },
-  { args: ["script.txt"], files: { "script.txt": "set a3 1\nsleep 2s\n" } },
-  { args: ["-"], stdin: "set a3 1\n" },
-];
-
-test("errors and device operations give the native tool's output, status and files", async () => {
-  for (const { args, ...input } of errorCases) await same_as_native(args, input);
+test("every example's image renders to a text that compiles to the same image", async () => {
+  for (const name of examples) {
+    const image = files[name.replace(/\.conf$/, ".bin")];
+    const rendered = await vx.run(["convert", "image.bin", "back.conf"], { files: { "image.bin": image } });
+    const again = await vx.run(["convert", "back.conf", "again.bin"], { files: { "back.conf": rendered.files["back.conf"] } });
+    assert.equal(hex(again.files["again.bin"]), hex(image), `${name} round trip`);
+  }
 });
 
 test("each run starts afresh: no file, option or definition of one run reaches the next", async () => {
@@ -132,20 +89,16 @@ test("each run starts afresh: no file, option or definition of one run reaches t
 });
 
 test("check gives the parser's messages with their lines, as convert prints them", async () => {
-  const cases = [
-    { text: hello, lines: [] },
-    { text: helloImage, lines: [] },
-    { text: bad, lines: [3] },
-    { text: "FIRE = RUNSTOP\n\nFIRE = F1\n", lines: [3] },
-    { text: `# long\n# lines\nF1: type ${"x".repeat(5000)}\n`, lines: [3] },
-    { text: "F1: type ok\r\nF2: type \\{999}\r\n", lines: [2] },
-  ];
-  for (const { text, lines } of cases) {
+  for (const { input, lines } of table.check.cases) {
+    const text = sourceBytes(input);
     const messages = vx.check(text);
-    assert.deepEqual(messages.map((m) => m.line), lines, String(text));
+    assert.deepEqual([...new Set(messages.map((m) => m.line))], lines, String(text));
     const printed = run_native(["convert", "t.conf", "/dev/null"], { files: { "t.conf": text } }).stderr;
     assert.equal(messages.map((m) => `${m.text}\n`).join(""), printed);
-    for (const message of messages) assert.match(message.text, new RegExp(`^error: line ${message.line}: `));
+    // Each line with errors is named by one of its messages.
+    for (const line of lines) {
+      assert.ok(messages.some((m) => m.line === line && m.text.startsWith(`error: line ${line}: `)), String(line));
+    }
   }
 });
 
