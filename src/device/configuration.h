@@ -2,8 +2,8 @@
 // stores the configuration back after the new firmware is in.
 #pragma once
 
-#include "files/files.h"
 #include "device/link.h"
+#include "files/files.h"
 
 namespace vorlanex {
 

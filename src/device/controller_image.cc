@@ -5,17 +5,33 @@
 #include "config/image.h"
 #include "device/protocol.h"
 #include "language/load.h"
+#include "language/render.h"
 
 namespace vorlanex {
+
+namespace {
+
+// What convert could not write back as text the controller must not get
+// either: an image cut at a record boundary may refer to strings or long
+// values it does not hold, which the firmware would read from whatever
+// follows the image.
+bool reads_back_as_text(const Config& config) {
+    std::string text;
+    Messages messages;
+    const bool printed = Config_print(config, text, messages);
+    print(messages);
+    return printed;
+}
+
+}  // namespace
 
 std::optional<Bytes> controller_image(Definitions& definitions, const Bytes& input,
                                       bool ignoreMissingPorts) {
     Config config;
     Messages messages;
-    const bool loaded =
-        Config_load(config, input, definitions, messages, ignoreMissingPorts);
+    const bool loaded = Config_load(config, input, definitions, messages, ignoreMissingPorts);
     print(messages);
-    if (!loaded) return std::nullopt;
+    if (!loaded || !reads_back_as_text(config)) return std::nullopt;
     Bytes image;
     Config_write(config, image);
     if (image.size() > kMaxControllerImage) {

@@ -5,9 +5,9 @@
 #include <cstdio>
 #include <string>
 
-#include "strings/messages.h"
-#include "platform/timescale.h"
 #include "platform/sleep.h"
+#include "platform/timescale.h"
+#include "strings/messages.h"
 
 namespace vorlanex {
 

@@ -43,9 +43,8 @@ Context open_context(int& code, Messages& said) {
 }
 
 void report_open_failure(libusb_device* device, int error, Messages& said) {
-    said.add(format("error: could not open usb device %03d/%03d: %s",
-                    libusb_get_bus_number(device), libusb_get_device_address(device),
-                    text_of(error)));
+    said.add(format("error: could not open usb device %03d/%03d: %s", libusb_get_bus_number(device),
+                    libusb_get_device_address(device), text_of(error)));
     if (const char* hint = usb_open_hint(error)) said.add(hint);
 }
 
@@ -55,8 +54,8 @@ bool matches(const libusb_device_descriptor& descriptor, const DeviceRecord& rec
 
 // A candidate of the requested serial number: opened and kept when its
 // serial-number string equals it, closed and skipped otherwise.
-Handle open_with_serial(libusb_device* device, std::uint8_t serial_index,
-                        const std::string& serial, Messages& said) {
+Handle open_with_serial(libusb_device* device, std::uint8_t serial_index, const std::string& serial,
+                        Messages& said) {
     libusb_device_handle* raw = nullptr;
     const int result = libusb_open(device, &raw);
     if (result < 0) {
@@ -84,16 +83,16 @@ DeviceList list_devices(libusb_context* context, ssize_t& count, Messages& said)
     libusb_device** raw_list = nullptr;
     count = libusb_get_device_list(context, &raw_list);
     if (count < 0) {
-        said.add(format("error: could not get usb device list: %s",
-                        text_of(static_cast<int>(count))));
+        said.add(
+            format("error: could not get usb device list: %s", text_of(static_cast<int>(count))));
         return nullptr;
     }
     return DeviceList(raw_list);
 }
 
 // The device's descriptor when it has the record's IDs.
-std::optional<libusb_device_descriptor> matching(libusb_device* device,
-                                                 const DeviceRecord& record, Messages& said) {
+std::optional<libusb_device_descriptor> matching(libusb_device* device, const DeviceRecord& record,
+                                                 Messages& said) {
     libusb_device_descriptor descriptor;
     const int result = libusb_get_device_descriptor(device, &descriptor);
     if (result < 0) {
@@ -141,7 +140,8 @@ int transfer(libusb_device_handle* handle, std::uint8_t direction, std::uint8_t 
     const int result = libusb_control_transfer(
         handle, static_cast<std::uint8_t>(LIBUSB_REQUEST_TYPE_VENDOR | direction), request, value,
         index, data, length, timeout_ms());
-    if (result < 0) said.add(format("error: could not send usb control message: %s", text_of(result)));
+    if (result < 0)
+        said.add(format("error: could not send usb control message: %s", text_of(result)));
     return result;
 }
 
@@ -177,8 +177,8 @@ UsbConnection::State open_device(DeviceRecord& record, int& code, Messages& said
 }  // namespace
 
 int usb_message(DeviceRecord& record, std::uint8_t direction, std::uint8_t request,
-                std::uint16_t value, std::uint16_t index, std::uint8_t* data,
-                std::uint16_t length, Messages& said) {
+                std::uint16_t value, std::uint16_t index, std::uint8_t* data, std::uint16_t length,
+                Messages& said) {
     int code = 0;
     const UsbConnection::State opened = open_device(record, code, said);
     if (!opened.handle) return code;

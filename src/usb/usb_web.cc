@@ -12,8 +12,8 @@
 #include <array>
 #include <memory>
 
-#include "usb/message.h"
 #include "platform/timescale.h"
+#include "usb/message.h"
 #include "usb/usb.h"
 
 namespace {
@@ -112,8 +112,8 @@ int transfer(int handle, std::uint8_t direction, std::uint8_t request, std::uint
 }  // namespace
 
 int usb_message(DeviceRecord& record, std::uint8_t direction, std::uint8_t request,
-                std::uint16_t value, std::uint16_t index, std::uint8_t* data,
-                std::uint16_t length, Messages& said) {
+                std::uint16_t value, std::uint16_t index, std::uint8_t* data, std::uint16_t length,
+                Messages& said) {
     const std::unique_ptr<Handle> handle = open_device(record, said);
     if (!*handle) return kNotOpened;
     return transfer(handle->get(), direction, request, value, index, data, length, said);

@@ -3,8 +3,8 @@
 #include <cstdio>
 
 #include "device/controller_image.h"
-#include "vorlanex/operations.h"
 #include "device/protocol.h"
+#include "vorlanex/operations.h"
 
 namespace vorlanex {
 

@@ -3,11 +3,11 @@
 #include <string>
 
 #include "config/image.h"
+#include "files/files.h"
+#include "files/output.h"
 #include "language/load.h"
 #include "language/render.h"
-#include "files/files.h"
 #include "vorlanex/operations.h"
-#include "files/output.h"
 
 namespace vorlanex {
 

@@ -8,9 +8,9 @@
 #include <cstring>
 
 #include "language/keys.h"
+#include "platform/console.h"
 #include "strings/messages.h"
 #include "strings/numbers.h"
-#include "platform/console.h"
 #include "vorlanex/operations.h"
 
 namespace vorlanex {
@@ -285,7 +285,8 @@ int run(int argc, char** argv) {
     Session session;
     opterr = 0;
     for (;;) {
-        const int option = getopt_long(argc, argv, kShortOptions.c_str(), kLongOptions.data(), nullptr);
+        const int option =
+            getopt_long(argc, argv, kShortOptions.c_str(), kLongOptions.data(), nullptr);
         if (option == -1) break;
         if (option == '?' || option == ':') report_option_error(option, argc, argv);
         const OptionOutcome outcome = handle_option(session, option);

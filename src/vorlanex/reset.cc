@@ -1,6 +1,6 @@
-#include "vorlanex/operations.h"
-#include "device/reconnect.h"
 #include "device/protocol.h"
+#include "device/reconnect.h"
+#include "vorlanex/operations.h"
 
 namespace vorlanex {
 

@@ -1,13 +1,13 @@
 #include <cstdio>
 
-#include "strings/messages.h"
 #include "device/configuration.h"
 #include "device/controller_image.h"
 #include "device/devices.h"
-#include "files/firmware.h"
-#include "vorlanex/operations.h"
-#include "device/reconnect.h"
 #include "device/protocol.h"
+#include "device/reconnect.h"
+#include "files/firmware.h"
+#include "strings/messages.h"
+#include "vorlanex/operations.h"
 
 namespace vorlanex {
 
@@ -96,8 +96,7 @@ bool write_blocks(DeviceLink& link, DeviceRecord& bootloader, const Firmware& fi
 
 enum class Flash { Done, NoBootloader, Ambiguous, BlockRefused };
 
-Flash flash_firmware(Session& session, DeviceLink& link, const Firmware& firmware,
-                     bool by_serial) {
+Flash flash_firmware(Session& session, DeviceLink& link, const Firmware& firmware, bool by_serial) {
     Devices& devices = session.devices;
     if (link.ping(devices.vorlanex)) {
         // Unchecked: the controller may restart before it answers.

@@ -252,6 +252,21 @@ TEST(Configure, NeverGuessesBetweenControllers) {
     }
 }
 
+// An image that convert could not write back as text reaches no controller:
+// "F1: type Hello" cut after its binding refers to a text it does not hold.
+TEST(Configure, AnImageThatRefersToWhatItDoesNotHoldIsNotSent) {
+    const TempDir dir;
+    const std::string cut =
+        dir.write("cut.bin", std::string("\x1c\xcf\x20\x01\x01\x0c\0\0\0\0", 10));
+    for (const Lines& args : {Lines{"configure", cut}, Lines{cut}}) {
+        const auto result = run_simulated({}, args);
+        EXPECT_EQ(result.program.status, 1) << args.front();
+        EXPECT_EQ(result.program.err,
+                  "error: the configuration refers to text entry 0, which it does not hold\n");
+        EXPECT_EQ(result.log, Lines{}) << args.front();
+    }
+}
+
 TEST(Configure, AMissingFileIsReportedWithItsName) {
     const TempDir dir;
     const auto result = run_simulated({}, {"configure", "missing.conf"}, "", dir.path());

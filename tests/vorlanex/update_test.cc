@@ -113,6 +113,11 @@ TEST(Update, BrokenInputsSendNothing) {
              Case{{"--start", "bootloader"},
                   {firmware, dir.write("ok.conf", "set a3\n")},
                   "error: could not connect to vorlanex\n"},
+             // "F1: type Hello" cut after its binding: the text is gone.
+             Case{{},
+                  {firmware,
+                   dir.write("cut.bin", std::string("\x1c\xcf\x20\x01\x01\x0c\0\0\0\0", 10))},
+                  "error: the configuration refers to text entry 0, which it does not hold\n"},
          }) {
         const SimRun sim = run_update(c.sim_options, c.words);
         EXPECT_EQ(sim.result.status, 1) << c.words.front();
@@ -258,8 +263,8 @@ INSTANTIATE_TEST_SUITE_P(
         SelectionCase{"TheSelectedOne", kConfiguratorsAB, "usb:BBB", false, 0, "",
                       entered_and_flashed("BBB")},
         // Without a serial number an update never guesses between controllers.
-        SelectionCase{"WithoutSerialTwoBootloaders", kBootloadersAB, "usb", false, 1,
-                      kNoGuess(0, 2), {}},
+        SelectionCase{
+            "WithoutSerialTwoBootloaders", kBootloadersAB, "usb", false, 1, kNoGuess(0, 2), {}},
         SelectionCase{"WithoutSerialOneRunningOneInItsBootloader",
                       {"--serial", "AAA", "--serial", "BBB", "--in-bootloader", "1"},
                       "usb",
@@ -267,10 +272,15 @@ INSTANTIATE_TEST_SUITE_P(
                       1,
                       kNoGuess(1, 1),
                       {}},
-        SelectionCase{"WithoutSerialTwoRunning", kConfiguratorsAB, "usb", true, 1, kNoGuess(2, 0),
-                      {}},
-        SelectionCase{"WithoutSerialTheOneBootloader", {"--start", "bootloader"}, "usb", false,
-                      0, "", blocks_of_100("-")}),
+        SelectionCase{
+            "WithoutSerialTwoRunning", kConfiguratorsAB, "usb", true, 1, kNoGuess(2, 0), {}},
+        SelectionCase{"WithoutSerialTheOneBootloader",
+                      {"--start", "bootloader"},
+                      "usb",
+                      false,
+                      0,
+                      "",
+                      blocks_of_100("-")}),
     [](const ::testing::TestParamInfo<SelectionCase>& param) { return param.param.name; });
 
 // The controller does not come back as it should: no bootloader to take the
