@@ -31,8 +31,12 @@ std::optional<Firmware> convert_hex(const std::string& path, const Bytes& text) 
         return std::nullopt;
     }
     HexImage& image = *result.image;
-    std::fprintf(stderr, "OK\nParsed %d bytes starting at 0x%02X\n", static_cast<int>(image.size),
-                 image.start);
+    std::fputs("OK\n", stderr);
+    // A file without data gets its error instead, from the caller.
+    if (image.size != 0) {
+        std::fprintf(stderr, "Parsed %d bytes starting at 0x%02X\n", static_cast<int>(image.size),
+                     image.start);
+    }
     return Firmware{std::move(image.bytes), image.start, image.size};
 }
 

@@ -52,7 +52,19 @@ bool store_data(HexReader& reader) {
             static_cast<unsigned long long>(std::max<std::uint64_t>(first, IHEX_IMAGE_SIZE)));
         return fail(reader, reason);
     }
-    std::copy_n(reader.data.begin(), reader.length, reader.image.begin() + first);
+    // Records may repeat bytes, but two that give one address different
+    // values make a firmware file whose flash nobody can tell.
+    for (std::uint8_t i = 0; i < reader.length; ++i) {
+        const std::size_t at = static_cast<std::size_t>(first) + i;
+        if (reader.written[at] && reader.image[at] != reader.data[i]) {
+            char reason[96];
+            std::snprintf(reason, sizeof reason,
+                          "data address 0x%zX is given again with another value", at);
+            return fail(reader, reason);
+        }
+        reader.image[at] = reader.data[i];
+        reader.written[at] = true;
+    }
     reader.lowest = std::min(reader.lowest, static_cast<std::uint32_t>(first));
     reader.end = std::max(reader.end, static_cast<std::uint32_t>(end));
     return true;

@@ -14,8 +14,9 @@
 //
 // A file that could put a wrong byte into flash is refused as a whole: a record
 // whose checksum does not match, a record cut short (by a colon or the end of
-// the text) before its checksum, a data byte at or beyond IHEX_IMAGE_SIZE, and
-// a text without an end-of-file record.
+// the text) before its checksum, a data byte at or beyond IHEX_IMAGE_SIZE, two
+// records that give one address different values, and a text without an
+// end-of-file record.
 #pragma once
 
 #include <array>
@@ -89,6 +90,7 @@ struct HexReader {
 
     // What the conversion has built.
     std::vector<std::uint8_t> image = std::vector<std::uint8_t>(IHEX_IMAGE_SIZE, 0xFF);
+    std::vector<bool> written = std::vector<bool>(IHEX_IMAGE_SIZE, false);  ///< a record gave it
     std::uint32_t lowest = IHEX_NO_DATA;  ///< lowest data address
     std::uint32_t end = 0;                ///< one past the highest data address
     bool successful = false;              ///< an end-of-file record was handled

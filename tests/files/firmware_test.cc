@@ -64,7 +64,7 @@ TEST(LoadFirmware, ReadsEitherFormAndRefusesWhatCannotBeSent) {
         {"missing.bin", std::nullopt, "@: No such file or directory\n", false},
         {"empty.bin", "", "error: no firmware data in @\n", false},
         {"nodata.hex", ":00000001FF\n",
-         "Trying to parse Intel HEX format...OK\nParsed 0 bytes starting at 0xFFFFFFFF\n"
+         "Trying to parse Intel HEX format...OK\n"
          "error: no firmware data in @\n",
          false},
         {"bad.hex", ":0200000001FEFF\n:0200000001FE00\n:00000001FF\n",

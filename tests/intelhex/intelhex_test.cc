@@ -117,11 +117,6 @@ INSTANTIATE_TEST_SUITE_P(
                  0x10,
                  0x74,
                  {{0x10, {9, 9}}, {0x80, counting(4, 1)}}},
-        ReadCase{"later_record_overwrites",
-                 record(0, 0, {1, 2, 3}) + record(0, 1, {7}) + kEnd,
-                 0,
-                 3,
-                 {{0, {1, 7, 3}}}},
         ReadCase{"extended_segment",
                  record(0x02, 0, {0x10, 0x00}) + record(0, 0x0010, {5, 6}) + kEnd,
                  0x10010,
@@ -165,7 +160,12 @@ INSTANTIATE_TEST_SUITE_P(
                  0x200,
                  1,
                  {{0x200, {1}}}},
-        ReadCase{"end_of_file_record_alone", kEnd, IHEX_NO_DATA, 0, {}}),
+        ReadCase{"end_of_file_record_alone", kEnd, IHEX_NO_DATA, 0, {}},
+        ReadCase{"overlapping_records_that_agree",
+                 record(0, 0, {1, 2, 3}) + record(0, 1, {2, 3, 4}) + kEnd,
+                 0,
+                 4,
+                 {{0, {1, 2, 3, 4}}}}),
     case_name<ReadCase>);
 
 struct FailCase {
@@ -226,6 +226,13 @@ INSTANTIATE_TEST_SUITE_P(
                  "record cut short before its checksum", 4},
         FailCase{"end_of_file_record_without_checksum", record(0, 0, {1}) + ":00000001",
                  "record cut short before its checksum", 2},
+        FailCase{"overlapping_records_that_disagree",
+                 record(0, 0x10, {1, 2, 3}) + record(0, 0x12, {3, 4}) + record(0, 0x11, {9}) + kEnd,
+                 "data address 0x11 is given again with another value", 3},
+        FailCase{"the_same_address_through_a_segment",
+                 record(0, 0x20, {1}) + record(0x02, 0, {0x00, 0x01}) + record(0, 0x10, {2}) +
+                     kEnd,
+                 "data address 0x20 is given again with another value", 3},
         FailCase{"extended_address_without_address", ":00000004FC\n" + kEnd,
                  "extended address record without an address", 1}),
     case_name<FailCase>);
