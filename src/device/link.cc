@@ -40,4 +40,10 @@ int DeviceLink::send_on(UsbConnection& connection, std::uint8_t request, std::ui
     return report(connection.send(request, value, index, data, length, said), said);
 }
 
+int DeviceLink::receive_on(UsbConnection& connection, std::uint8_t request, std::uint16_t value,
+                           std::uint16_t index, std::uint8_t* data, std::uint16_t length) {
+    Messages said;
+    return report(connection.receive(request, value, index, data, length, said), said);
+}
+
 }  // namespace vorlanex

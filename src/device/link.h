@@ -28,6 +28,8 @@ class DeviceLink {
     std::unique_ptr<UsbConnection> connect(DeviceRecord& record);
     int send_on(UsbConnection& connection, std::uint8_t request, std::uint16_t value,
                 std::uint16_t index, const std::uint8_t* data, std::uint16_t length);
+    int receive_on(UsbConnection& connection, std::uint8_t request, std::uint16_t value,
+                   std::uint16_t index, std::uint8_t* data, std::uint16_t length);
 
     /// From now on the link's messages are dropped.
     void set_quiet() { quiet_ = true; }

@@ -26,6 +26,7 @@ inline constexpr std::uint8_t REQUEST_RESET = 7;       ///< restart
 // The USBasp-compatible bootloader.
 inline constexpr std::uint8_t USBASP_CONNECT = 1;
 inline constexpr std::uint8_t USBASP_DISCONNECT = 2;  ///< start the firmware
+inline constexpr std::uint8_t USBASP_READFLASH = 4;   ///< IN: 64 bytes from offset wIndex << 16 | wValue
 inline constexpr std::uint8_t USBASP_WRITEFLASH = 6;  ///< 64 bytes at offset wIndex << 16 | wValue
 
 /// The identification reply: NUL-terminated text within this many bytes.

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "config/image.h"
 #include "intelhex/intelhex.h"
 #include "strings/messages.h"
 #include "strings/numbers.h"
@@ -43,6 +44,7 @@ std::optional<Firmware> convert_hex(const std::string& path, const Bytes& text) 
 // The read limit has kept the file within the flash.
 std::optional<Firmware> take_binary(Bytes bytes) {
     const auto size = static_cast<std::uint32_t>(bytes.size());
+    if (size != 0) std::fprintf(stderr, "Read %u bytes\n", size);
     return Firmware{std::move(bytes), 0, size};
 }
 
@@ -51,6 +53,32 @@ std::optional<Firmware> convert_firmware(const std::string& path, Bytes bytes) {
     if (ends_with(path, ".bin")) return take_binary(std::move(bytes));
     std::fputs("error: please supply firmware as a .bin or .hex file\n", stderr);
     return std::nullopt;
+}
+
+// Printable bytes and line ends only: a .conf, a README, Intel HEX text.
+bool is_text(std::span<const std::uint8_t> file) {
+    return std::all_of(file.begin(), file.end(), [](std::uint8_t byte) {
+        return (byte >= 0x20 && byte < 0x7F) || byte == '\n' || byte == '\r' || byte == '\t';
+    });
+}
+
+bool looks_like_intel_hex(std::span<const std::uint8_t> file) {
+    const auto first = std::find_if(file.begin(), file.end(), [](std::uint8_t byte) {
+        return byte != ' ' && byte != '\t' && byte != '\r' && byte != '\n';
+    });
+    return first != file.end() && *first == ':';
+}
+
+// The controller starts at address 0, where its reset vector must jump to
+// the program: a JMP (1001 010k kkkk 110k, stored low byte first) or an
+// RJMP (1100 kkkk kkkk kkkk).
+bool starts_with_jump(const Bytes& image) {
+    if (image.size() < 2) return false;
+    const std::uint8_t low = image[0];
+    const std::uint8_t high = image[1];
+    const bool jmp = (low & 0x0E) == 0x0C && (high & 0xFE) == 0x94;
+    const bool rjmp = (high & 0xF0) == 0xC0;
+    return jmp || rjmp;
 }
 
 FirmwareBlock make_block(const Firmware& firmware, std::uint32_t offset) {
@@ -68,15 +96,56 @@ FirmwareBlock make_block(const Firmware& firmware, std::uint32_t offset) {
 
 }  // namespace
 
-std::optional<Firmware> load_firmware(const std::string& path) {
+std::optional<Firmware> load_firmware(const std::string& path, bool force) {
     auto bytes = read_input(path, read_limit(path), Dash::FileName);
     if (!bytes) return std::nullopt;
+    const Bytes file = *bytes;
     auto firmware = convert_firmware(path, std::move(*bytes));
     if (firmware && firmware->size == 0) {
         std::fprintf(stderr, "error: no firmware data in %s\n", printable(path).c_str());
         return std::nullopt;
     }
+    if (!firmware) return std::nullopt;
+    if (const auto refused = recognise_not_firmware(path, file, *firmware)) {
+        if (force) {
+            std::fprintf(stderr, "warning: %s\n", refused->looks_like.c_str());
+            return firmware;
+        }
+        std::fprintf(stderr, "error: %s\nhint: %s\n", refused->looks_like.c_str(),
+                     refused->meant.c_str());
+        return std::nullopt;
+    }
     return firmware;
+}
+
+std::optional<NotFirmware> recognise_not_firmware(const std::string& path,
+                                                  std::span<const std::uint8_t> file,
+                                                  const Firmware& firmware) {
+    const std::string name = printable(path);
+    if (ends_with(path, ".bin")) {
+        if (file.size() >= 2 && file[0] == CONFIG_MAGIC[0] && file[1] == CONFIG_MAGIC[1]) {
+            return NotFirmware{name + " is a configuration image, not firmware",
+                               "a configuration goes to the controller with: vorlanex configure " +
+                                   name};
+        }
+        if (is_text(file)) {
+            if (looks_like_intel_hex(file)) {
+                return NotFirmware{name + " is Intel HEX text, not a binary image",
+                                   "name it .hex and run: vorlanex update NAME.hex"};
+            }
+            return NotFirmware{name + " is text, not firmware",
+                               "a configuration text goes to the controller with: vorlanex "
+                               "configure " +
+                                   name};
+        }
+    }
+    if (!starts_with_jump(firmware.image)) {
+        return NotFirmware{name + " does not start with an AVR jump (the reset vector at address "
+                                  "0), so it is no firmware for the controller",
+                           "if you are sure it is, write it anyway: vorlanex --force update " +
+                               name};
+    }
+    return std::nullopt;
 }
 
 std::vector<FirmwareBlock> plan_blocks(const Firmware& firmware) {

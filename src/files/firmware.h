@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,7 +35,27 @@ struct Firmware {
 /// a .hex beyond kMaxTextInput), its name ends in neither .bin nor .hex (any
 /// case), the Intel HEX conversion fails, or the image holds no data: nothing
 /// may then be sent to the controller.
-std::optional<Firmware> load_firmware(const std::string& path);
+/// With `force`, a file that does not look like firmware (see
+/// recognise_not_firmware) is loaded after its message as a warning;
+/// without, it is refused after its message as an error and its hint.
+std::optional<Firmware> load_firmware(const std::string& path, bool force = false);
+
+/// Why a firmware file is no firmware for the controller: what it looks
+/// like (the rest of an error line) and the command the user probably meant
+/// (the rest of a hint line).
+struct NotFirmware {
+    std::string looks_like;
+    std::string meant;
+};
+/// Writing anything but firmware over the flash leaves the controller
+/// without a program that starts. A .bin that begins with the configuration
+/// image's magic or holds only text is refused by its content; any image
+/// whose first instruction (at flash address 0, the reset vector) is no AVR
+/// jump (JMP or RJMP) is refused as well. None when the file looks like
+/// firmware.
+std::optional<NotFirmware> recognise_not_firmware(const std::string& path,
+                                                  std::span<const std::uint8_t> file,
+                                                  const Firmware& firmware);
 
 struct FirmwareBlock {
     std::uint32_t offset = 0;  ///< flash address of the first byte

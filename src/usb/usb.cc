@@ -201,6 +201,11 @@ int UsbConnection::send(std::uint8_t request, std::uint16_t value, std::uint16_t
                     const_cast<std::uint8_t*>(data), length, said);
 }
 
+int UsbConnection::receive(std::uint8_t request, std::uint16_t value, std::uint16_t index,
+                           std::uint8_t* data, std::uint16_t length, Messages& said) {
+    return transfer(state_->handle.get(), USB_IN, request, value, index, data, length, said);
+}
+
 const char* usb_error_text(int code) {
     return libusb_strerror(static_cast<libusb_error>(code));
 }

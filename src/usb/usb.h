@@ -72,6 +72,8 @@ class UsbConnection {
 
     int send(std::uint8_t request, std::uint16_t value, std::uint16_t index,
              const std::uint8_t* data, std::uint16_t length, Messages& said);
+    int receive(std::uint8_t request, std::uint16_t value, std::uint16_t index,
+                std::uint8_t* data, std::uint16_t length, Messages& said);
 
   private:
     std::unique_ptr<State> state_;

@@ -33,12 +33,15 @@ constexpr std::array<const char*, 2> kOtherSynopses = {
 // The options, each stated once: getopt's tables and the usage text are
 // made from this one.
 struct OptionSpec {
-    char letter;
+    int value;  ///< getopt's value: the short option's letter, or above kLongOnly
     const char* name;
     bool takes_argument;
     const char* help;
 };
-constexpr std::array<OptionSpec, 7> kOptions = {{
+constexpr int kLongOnly = 256;
+constexpr int kVerify = kLongOnly + 1;
+constexpr int kForce = kLongOnly + 2;
+constexpr std::array<OptionSpec, 9> kOptions = {{
     {'v', "version", false, "print version information"},
     {'h', "help", false, "print this help text"},
     {'d', "device", true, "specify usb device (default: usb)"},
@@ -46,7 +49,13 @@ constexpr std::array<OptionSpec, 7> kOptions = {{
     {'k', "keys", false, "list key names and synonyms"},
     {'p', "preserve", false, "deprecated as of version 1.5"},
     {'i', "identify", false, "request firmware identification via USB"},
+    {kVerify, "verify", false, "update: read the firmware back and compare"},
+    {kForce, "force", false, "update: write a file that does not look like firmware"},
 }};
+
+bool has_short_form(const OptionSpec& spec) {
+    return spec.value < kLongOnly;
+}
 
 std::string synopsis(const Dispatch& entry) {
     std::string line = "vorlanex [<options>] ";
@@ -60,7 +69,8 @@ std::string synopsis(const Dispatch& entry) {
 std::string short_options() {
     std::string letters = ":";
     for (const OptionSpec& spec : kOptions) {
-        letters += spec.letter;
+        if (!has_short_form(spec)) continue;
+        letters += static_cast<char>(spec.value);
         if (spec.takes_argument) letters += ':';
     }
     return letters;
@@ -70,7 +80,7 @@ std::vector<option> long_options() {
     std::vector<option> table;
     for (const OptionSpec& spec : kOptions) {
         table.push_back({spec.name, spec.takes_argument ? required_argument : no_argument, nullptr,
-                         spec.letter});
+                         spec.value});
     }
     table.push_back({nullptr, 0, nullptr, 0});
     return table;
@@ -97,8 +107,11 @@ void usage() {
     for (const Dispatch& entry : kSubCommands) std::printf("      %s\n", synopsis(entry).c_str());
     for (const char* line : kOtherSynopses) std::printf("      %s\n", line);
     std::fputs("\n  Options:\n", stdout);
-    for (const OptionSpec& spec : kOptions)
-        std::printf("           -%c, --%-9s: %s\n", spec.letter, spec.name, spec.help);
+    for (const OptionSpec& spec : kOptions) {
+        const std::string short_form =
+            has_short_form(spec) ? format("-%c, ", static_cast<char>(spec.value)) : "    ";
+        std::printf("           %s--%-9s: %s\n", short_form.c_str(), spec.name, spec.help);
+    }
     std::fputs(
         "\n"
         "  Files:\n"
@@ -176,6 +189,12 @@ OptionOutcome handle_option(Session& session, int option) {
             return {true, 0};
         case 'i':
             return {true, identify(session)};
+        case kVerify:
+            session.verify = true;
+            return {false, 0};
+        case kForce:
+            session.force = true;
+            return {false, 0};
         case '?':
         case ':':
             return {true, 1};  // report_option_error has written the diagnostic
@@ -189,10 +208,6 @@ const option* long_option_of(int value) {
         if (entry.name != nullptr && entry.val == value) return &entry;
     }
     return nullptr;
-}
-
-bool is_short_option(int value) {
-    return value != 0 && value != ':' && std::strchr(kShortOptions.c_str(), value) != nullptr;
 }
 
 // The short option at fault as messages show it: any byte may follow a "-".
@@ -244,7 +259,7 @@ void report_option_error(int result, int argc, char** argv) {
         }
     } else if (optopt == 0) {
         report_unknown_long_option(program, element);
-    } else if (is_short_option(optopt) && long_option != nullptr) {
+    } else if (long_option != nullptr) {
         // A short option is never refused, so this is "--NAME=VALUE" for a
         // long option without argument.
         std::fprintf(stderr, "%s: option '--%s' doesn't allow an argument\n", program,

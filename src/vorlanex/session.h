@@ -14,6 +14,8 @@ struct Session {
     std::uint16_t delay = 0;     ///< milliseconds between commands (-D)
     Definitions definitions;     ///< symbol definitions; live until the process ends
     Devices devices;             ///< the two records, always made from `device`
+    bool verify = false;         ///< update: read every written block back (--verify)
+    bool force = false;          ///< update: write what does not look like firmware (--force)
 
     Session() { prepare_devices(devices, device); }
     /// Sets the selection string and the records made from it together, so
