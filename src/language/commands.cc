@@ -13,6 +13,23 @@ constexpr CommandInfo kUnknown = {0xFF, {}, "unknown", R::Nothing, W::Unknown, f
 
 }  // namespace
 
+int native_port(char letter) {
+    switch (letter) {
+        case 'a':
+        case 'A':
+            return 0;
+        case 'b':
+        case 'B':
+            return 1;
+        default:
+            return -1;
+    }
+}
+
+char port_letter(int port) {
+    return static_cast<char>('a' + port);
+}
+
 // Boot, save and restore read a line specification like every command the
 // grammar has no special form for, though nothing of it is written back.
 const std::array<CommandInfo, 30> kCommands = {{

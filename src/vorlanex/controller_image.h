@@ -9,7 +9,7 @@
 namespace vorlanex {
 
 /// The controller receives an image into a buffer of this size.
-inline constexpr std::size_t kMaxControllerImage = 4096;
+inline constexpr std::size_t kMaxControllerImage = kControllerBufferSize;
 
 /// Reads the input (an image or text) and encodes it for the controller.
 /// None after the messages of the readers, or of an image that is too large.

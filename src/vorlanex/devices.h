@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "config/config.h"
 #include "usb/usb.h"
 
 namespace vorlanex {
@@ -14,7 +15,8 @@ inline constexpr std::uint16_t kConfiguratorProductId = 0x7661;
 inline constexpr std::uint16_t kBootloaderVendorId = 0x16C0;
 inline constexpr std::uint16_t kBootloaderProductId = 0x05DC;
 
-inline constexpr std::size_t kMaxSelectionLength = 4095;
+/// The controller's record of a selection is a text of its buffer size.
+inline constexpr std::size_t kMaxSelectionLength = kMaxControllerText;
 
 struct Devices {
     DeviceRecord vorlanex;  ///< the configurator
