@@ -2,8 +2,10 @@
 // use. The tool itself reaches them through vx.run (vorlanex.js, webusb.js);
 // this module asks the browser for them, which takes a click of the user.
 
-const kConfigurator = { vendorId: 0x1209, productId: 0x7661 };
-const kBootloader = { vendorId: 0x16c0, productId: 0x05dc };
+import tables from "vorlanex:tables";
+
+const kConfigurator = tables.usb.configurator;
+const kBootloader = tables.usb.bootloader;
 
 /// What this browser offers for talking to the controller.
 export function deviceSupport() {
