@@ -166,17 +166,16 @@ bool parse_using(Command& command, Word word, Messages& messages) {
         command.data = static_cast<std::uint8_t>(model);
         return true;
     }
-    return messages.fail(format("error: please specify crosspoint switch model (%.*s or %.*s)",
-                                static_cast<int>(kSwitchModels[0].name.size()),
-                                kSwitchModels[0].name.data(),
-                                static_cast<int>(kSwitchModels[1].name.size()),
-                                kSwitchModels[1].name.data()));
+    return messages.fail(
+        format("error: please specify crosspoint switch model (%.*s or %.*s)",
+               static_cast<int>(kSwitchModels[0].name.size()), kSwitchModels[0].name.data(),
+               static_cast<int>(kSwitchModels[1].name.size()), kSwitchModels[1].name.data()));
 }
 
 bool parse_speed(Command& command, Word word, Messages& messages) {
-    const std::string use = format("(use '%.*s' or '%.*s')", static_cast<int>(kSpeedWords[1].size()),
-                                   kSpeedWords[1].data(), static_cast<int>(kSpeedWords[0].size()),
-                                   kSpeedWords[0].data());
+    const std::string use = format("(use '%.*s' or '%.*s')",
+                                   static_cast<int>(kSpeedWords[1].size()), kSpeedWords[1].data(),
+                                   static_cast<int>(kSpeedWords[0].size()), kSpeedWords[0].data());
     if (!word) return messages.fail("error: missing value for 'speed' " + use);
     for (std::size_t speed = 0; speed < kSpeedWords.size(); ++speed) {
         if (!equal(word, kSpeedWords[speed])) continue;

@@ -130,7 +130,8 @@ class FileParser {
                 return messages_.fail_at_line(about(statement, "invalid command specification"));
         }
         Binding* binding = Config_get_or_create_binding(config_, key);
-        if (binding == nullptr) return messages_.fail_at_line(more_than(kMaxTableEntries, "bindings"));
+        if (binding == nullptr)
+            return messages_.fail_at_line(more_than(kMaxTableEntries, "bindings"));
         if (command.action == ACTION_REQUIRES) {
             binding->times = command.data;
             return true;

@@ -108,9 +108,9 @@ std::string libusb_errors() {
 
 std::string tables_json() {
     return "{\n \"keywords\": " + string_array(keywords()) + ",\n \"keys\": " + key_names() +
-           ",\n \"durationUnits\": " + string_array(duration_units()) + ",\n \"usb\": " +
-           usb_ids() + ",\n \"limits\": " + limits() + ",\n \"libusbErrors\": " + libusb_errors() +
-           "\n}\n";
+           ",\n \"durationUnits\": " + string_array(duration_units()) +
+           ",\n \"usb\": " + usb_ids() + ",\n \"limits\": " + limits() +
+           ",\n \"libusbErrors\": " + libusb_errors() + "\n}\n";
 }
 
 }  // namespace vorlanex

@@ -26,7 +26,8 @@ inline constexpr std::array<LibusbError, 14> kLibusbErrors = {{
     {-9, "LIBUSB_ERROR_PIPE", "Pipe error"},
     {-10, "LIBUSB_ERROR_INTERRUPTED", "System call interrupted (perhaps due to signal)"},
     {-11, "LIBUSB_ERROR_NO_MEM", "Insufficient memory"},
-    {-12, "LIBUSB_ERROR_NOT_SUPPORTED", "Operation not supported or unimplemented on this platform"},
+    {-12, "LIBUSB_ERROR_NOT_SUPPORTED",
+     "Operation not supported or unimplemented on this platform"},
     {-99, "LIBUSB_ERROR_OTHER", "Other error"},
 }};
 

@@ -82,8 +82,7 @@ class SelfReference : public ::testing::TestWithParam<FailingCase> {};
 
 TEST_P(SelfReference, FailsNamingTheSymbol) {
     Definitions defs;
-    for (const auto& [name, text] : GetParam().definitions)
-        defs.add(name, text);
+    for (const auto& [name, text] : GetParam().definitions) defs.add(name, text);
     StringList list;
     Messages messages;
     EXPECT_FALSE(StringList_append_tokenized(list, GetParam().statement, defs, messages));

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "usb/errors.h"
 #include "vorlanex/front_end.h"
 
 namespace vorlanex {
@@ -63,6 +64,17 @@ TEST(PrepareDevices, CutsALongSelectionAndFollowsTheDevice) {
     prepare_devices(session.devices, session.device);
     EXPECT_EQ(session.devices.vorlanex.name, "usb:B");
     EXPECT_EQ(session.devices.usbasp.name, "usbasp");
+}
+
+// The browser's link has no libusb and words its failures from this table.
+TEST(UsbErrors, TheTableHasLibusbsNamesAndTexts) {
+    for (const LibusbError& error : kLibusbErrors) {
+        // libusb names success after transfers too.
+        if (error.code < 0) {
+            EXPECT_EQ(error.name, libusb_error_name(error.code)) << error.code;
+        }
+        EXPECT_EQ(error.text, libusb_strerror(error.code)) << error.code;
+    }
 }
 
 }  // namespace

@@ -6,8 +6,11 @@
 #include <sstream>
 
 #include "language/commands.h"
+#include "strings/messages.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"
+#include "vorlanex/controller_image.h"
+#include "vorlanex/devices.h"
 #include "vorlanex/front_end.h"
 #include "vorlanex/version.h"
 
@@ -64,13 +67,25 @@ TEST(Distribution, InstallLaysOutEveryFile) {
     EXPECT_TRUE(run_program(version).out.starts_with(std::string("Vorlanex v") + kVersion + "\n"));
 }
 
-TEST(Distribution, TheUdevRuleGrantsBothFacesBeforeLogindAppliesIt) {
+// The rule restates the tool's USB IDs, as udev wants them: each face once
+// for logind's seats and once, commented out, for the group plugdev.
+TEST(Distribution, TheUdevRuleGrantsBothFacesOfTheToolsIds) {
     const std::string rule = read_file_content(VORLANEX_SOURCE_DIR "/dist/60-vorlanex.rules");
-    EXPECT_NE(rule.find(R"(ATTR{idVendor}=="1209", ATTR{idProduct}=="7661", TAG+="uaccess")"),
-              std::string::npos);
-    EXPECT_NE(rule.find(R"(ATTR{idVendor}=="16c0", ATTR{idProduct}=="05dc", TAG+="uaccess")"),
-              std::string::npos);
-    EXPECT_NE(rule.find("#SUBSYSTEM==\"usb\", ATTR{idVendor}==\"1209\""), std::string::npos);
+    std::multiset<std::string> granted;
+    std::istringstream lines(rule);
+    for (std::string line; std::getline(lines, line);) {
+        const std::size_t vendor = line.find("ATTR{idVendor}==\"");
+        const std::size_t product = line.find("ATTR{idProduct}==\"");
+        if (vendor == std::string::npos || product == std::string::npos) continue;
+        const std::string ids = line.substr(vendor + 17, 4) + ":" + line.substr(product + 18, 4);
+        granted.insert(ids + (line.ends_with("TAG+=\"uaccess\"") ? " uaccess" : " plugdev"));
+    }
+    const std::string configurator =
+        format("%04x:%04x", kConfiguratorVendorId, kConfiguratorProductId);
+    const std::string bootloader = format("%04x:%04x", kBootloaderVendorId, kBootloaderProductId);
+    EXPECT_EQ(granted,
+              (std::multiset<std::string>{configurator + " uaccess", bootloader + " uaccess",
+                                          configurator + " plugdev", bootloader + " plugdev"}));
 }
 
 TEST(Distribution, TheManualPageRendersWithoutWarnings) {
@@ -80,6 +95,13 @@ TEST(Distribution, TheManualPageRendersWithoutWarnings) {
     const auto result = run_program(groff);
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.err, "");
+}
+
+// The page states the controller's limit for an image.
+TEST(Distribution, TheManualPageStatesTheControllersImageLimit) {
+    const std::string page = read_file_content(VORLANEX_SOURCE_DIR "/doc/vorlanex.1.scd");
+    EXPECT_NE(page.find(format("The image may hold at most %zu bytes.", kMaxControllerImage)),
+              std::string::npos);
 }
 
 // The page and the tool's own tables cannot drift apart.
