@@ -82,4 +82,14 @@ const CommandInfo* find_keyword(std::string_view word) {
     return nullptr;
 }
 
+std::vector<std::string_view> all_keywords() {
+    std::vector<std::string_view> words;
+    for (const CommandInfo& info : kCommands) {
+        for (const std::string_view keyword : info.keywords) {
+            if (!keyword.empty()) words.push_back(keyword);
+        }
+    }
+    return words;
+}
+
 }  // namespace vorlanex

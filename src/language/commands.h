@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "config/config.h"
 
@@ -60,6 +61,9 @@ extern const std::array<CommandInfo, 30> kCommands;
 /// The row of an action code; codes past the table (possible in images) get
 /// a row that writes "unknown".
 const CommandInfo& command_info(std::uint8_t action);
+
+/// Every keyword, synonyms included, in the order of the table.
+std::vector<std::string_view> all_keywords();
 
 /// The row whose keyword equals `word` ignoring case, or none.
 const CommandInfo* find_keyword(std::string_view word);

@@ -42,16 +42,6 @@ std::string string_array(const std::vector<std::string_view>& words) {
     return out + "]";
 }
 
-std::vector<std::string_view> keywords() {
-    std::vector<std::string_view> words;
-    for (const CommandInfo& info : kCommands) {
-        for (const std::string_view keyword : info.keywords) {
-            if (!keyword.empty()) words.push_back(keyword);
-        }
-    }
-    return words;
-}
-
 // The names of each key code as --keys lists them: its name, then its
 // synonyms, each once.
 std::string key_names() {
@@ -107,7 +97,7 @@ std::string libusb_errors() {
 }  // namespace
 
 std::string tables_json() {
-    return "{\n \"keywords\": " + string_array(keywords()) + ",\n \"keys\": " + key_names() +
+    return "{\n \"keywords\": " + string_array(all_keywords()) + ",\n \"keys\": " + key_names() +
            ",\n \"durationUnits\": " + string_array(duration_units()) +
            ",\n \"usb\": " + usb_ids() + ",\n \"limits\": " + limits() +
            ",\n \"libusbErrors\": " + libusb_errors() + "\n}\n";

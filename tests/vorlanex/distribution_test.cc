@@ -31,13 +31,8 @@ constexpr bool kManualBuilt = false;
 #endif
 
 std::set<std::string> keywords_of_the_language() {
-    std::set<std::string> words;
-    for (const CommandInfo& command : kCommands) {
-        for (const std::string_view keyword : command.keywords) {
-            if (!keyword.empty()) words.emplace(keyword);
-        }
-    }
-    return words;
+    const std::vector<std::string_view> keywords = all_keywords();
+    return {keywords.begin(), keywords.end()};
 }
 
 TEST(Distribution, InstallLaysOutEveryFile) {

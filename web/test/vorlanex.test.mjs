@@ -10,6 +10,8 @@ import { mkdtempSync, readFileSync, readdirSync, rmSync, statSync, writeFileSync
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
 import { fileURLToPath, pathToFileURL } from "node:url";
+import { StringStream } from "@codemirror/language";
+import { vorlanexLanguage } from "../src/highlight.js";
 
 // (Not import.meta.dirname: Debian 12's node 18 lacks it.)
 const root = resolve(fileURLToPath(new URL("../..", import.meta.url)));
@@ -147,6 +149,31 @@ test("check gives the parser's messages with their lines, as convert prints them
     assert.equal(messages.map((m) => `${m.text}\n`).join(""), printed);
     for (const message of messages) assert.match(message.text, new RegExp(`^error: line ${message.line}: `));
   }
+});
+
+test("check gives each message's severity as data, the grammar's capitalised Warning too", () => {
+  const cases = [
+    { text: "F1: type a\\qb\n", severities: ["warning"] },
+    { text: bad, severities: ["error"] },
+    { text: "F1: type a\\q\nbogus\n", severities: ["warning", "error"] },
+  ];
+  for (const { text, severities } of cases) {
+    assert.deepEqual(vx.check(text).map((m) => m.severity), severities, String(text));
+  }
+});
+
+test("the editor highlights every duration the grammar reads as a number", () => {
+  const { streamParser } = vorlanexLanguage(vx.tables());
+  const style_of = (word) => {
+    const stream = new StringStream(word, 4, 2);
+    const style = streamParser.token(stream, streamParser.startState(2));
+    return stream.current() === word ? style : `${style} for ${stream.current()}`;
+  };
+  for (const unit of vx.tables().durationUnits) {
+    assert.deepEqual(vx.check(`sleep 2${unit}\n`), [], unit);
+    assert.equal(style_of(`2${unit}`), "number", unit);
+  }
+  assert.equal(style_of("1d2h3m4s5ms"), "number");
 });
 
 test("the keywords are those of the table of commands, synonyms included", () => {
