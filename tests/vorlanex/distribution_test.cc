@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "language/commands.h"
+#include "language/keys.h"
 #include "strings/messages.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"
@@ -117,11 +118,14 @@ TEST(Distribution, TheManualPageNamesEveryKeywordAndOption) {
     }
 }
 
+// In an empty directory, where no file name joins the words.
 std::string complete(const std::string& line_words, int cword) {
+    TempDir empty;
     testing::ProgramRun bash;
     bash.args = {"bash", "-c",
-                 "source " VORLANEX_SOURCE_DIR "/dist/vorlanex.bash; COMP_WORDS=(" + line_words +
-                     "); COMP_CWORD=" + std::to_string(cword) +
+                 "cd '" + empty.path() +
+                     "' && source " VORLANEX_SOURCE_DIR "/dist/vorlanex.bash; COMP_WORDS=(" +
+                     line_words + "); COMP_CWORD=" + std::to_string(cword) +
                      "; _vorlanex; printf '%s\\n' \"${COMPREPLY[@]}\""};
     bash.env = {"PATH=" VORLANEX_BUILD_DIR "/bin:/usr/bin:/bin"};
     return run_program(bash).out;
@@ -149,6 +153,17 @@ TEST(Distribution, CompletionOffersEveryLongOption) {
     for (const std::string_view name : long_option_names())
         expected.insert("--" + std::string(name));
     EXPECT_EQ(options, expected);
+}
+
+// And so must a key name, or a word of the arguments.
+TEST(Distribution, CompletionOffersEveryKeyNameAndArgumentWord) {
+    std::istringstream offered(complete("vorlanex press ''", 2));
+    std::set<std::string> words;
+    for (std::string word; offered >> word;) words.insert(word);
+    std::set<std::string> expected = {"port", "bit", "bits", "to"};
+    for (const Symbol& symbol : symbols) expected.emplace(symbol.name);
+    for (const std::string_view speed : kSpeedWords) expected.emplace(speed);
+    EXPECT_EQ(words, expected);
 }
 
 TEST(Distribution, CompletionOffersSubCommandsKeywordsAndKeys) {
