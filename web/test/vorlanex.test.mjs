@@ -155,7 +155,7 @@ test("check gives each message's severity as data, the grammar's capitalised War
   const cases = [
     { text: "F1: type a\\qb\n", severities: ["warning"] },
     { text: bad, severities: ["error"] },
-    { text: "F1: type a\\q\nbogus\n", severities: ["warning", "error"] },
+    { text: "F1: type a\\q\nbogus\n", severities: ["warning", "error", "error"] },
   ];
   for (const { text, severities } of cases) {
     assert.deepEqual(vx.check(text).map((m) => m.severity), severities, String(text));
