@@ -1,5 +1,6 @@
 #include "tables/tables.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -44,15 +45,12 @@ std::string string_array(const std::vector<std::string_view>& words) {
 
 // The names of each key code as --keys lists them: its name, then its
 // synonyms, each once.
-std::string key_names() {
+std::string keys_json() {
     std::string out = "[";
     for (std::size_t code = 0; code < kNumMatrixKeys; ++code) {
         std::vector<std::string_view> names;
-        for (const Symbol& symbol : symbols) {
-            if (symbol.code != code) continue;
-            bool seen = false;
-            for (const std::string_view name : names) seen = seen || name == symbol.name;
-            if (!seen) names.push_back(symbol.name);
+        for (const std::string_view name : key_names(code)) {
+            if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
         }
         if (code > 0) out += ',';
         out += format("{\"code\":%zu,\"names\":%s}", code, string_array(names).c_str());
@@ -97,7 +95,7 @@ std::string libusb_errors() {
 }  // namespace
 
 std::string tables_json() {
-    return "{\n \"keywords\": " + string_array(all_keywords()) + ",\n \"keys\": " + key_names() +
+    return "{\n \"keywords\": " + string_array(all_keywords()) + ",\n \"keys\": " + keys_json() +
            ",\n \"durationUnits\": " + string_array(duration_units()) +
            ",\n \"usb\": " + usb_ids() + ",\n \"limits\": " + limits() +
            ",\n \"libusbErrors\": " + libusb_errors() + "\n}\n";

@@ -270,23 +270,24 @@ async function open_file(file) {
   view.focus();
 }
 
-async function download_image() {
+// The image of the editor's text; none after the tool's messages, which the
+// problems tab then shows.
+async function compiled_text() {
   const compiled = await compile(text());
-  if (!compiled.ok) {
-    toast(compiled.stderr);
-    select_tab("problems");
-    return;
-  }
-  download(`${base_of(fileName)}.bin`, compiled.bytes, "application/octet-stream");
+  if (compiled.ok) return compiled;
+  toast(compiled.stderr);
+  select_tab("problems");
+  return null;
+}
+
+async function download_image() {
+  const compiled = await compiled_text();
+  if (compiled) download(`${base_of(fileName)}.bin`, compiled.bytes, "application/octet-stream");
 }
 
 async function show_image_as_text() {
-  const compiled = await compile(text());
-  if (!compiled.ok) {
-    toast(compiled.stderr);
-    select_tab("problems");
-    return;
-  }
+  const compiled = await compiled_text();
+  if (!compiled) return;
   await show_image(compiled);
   $("rendered").textContent = (await render(compiled.bytes, fileName)) ?? "";
   select_tab("image");
