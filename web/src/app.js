@@ -15,7 +15,7 @@ import { defaultKeymap, history, historyKeymap, indentWithTab } from "@codemirro
 import { highlightSelectionMatches, searchKeymap } from "@codemirror/search";
 import { forceLinting, lintGutter, linter } from "@codemirror/lint";
 import { createVorlanex } from "./vorlanex.js";
-import { connect, deviceSupport, grantBootloader, grantedDevices, watchDevices } from "./device.js";
+import { connect, deviceSupport, grantBootloader, grantedDevices, namesBootloader, watchDevices } from "./device.js";
 import { vorlanexHighlighting, vorlanexLanguage } from "./highlight.js";
 import tables from "vorlanex:tables";
 import examples from "vorlanex:examples";
@@ -422,7 +422,6 @@ async function on_device(args, files = {}, { progress = false } = {}) {
   }
 }
 
-const kNoBootloader = /could not connect to usbasp bootloader/;
 let firmwareFile = null;
 
 // The update, and when the restarted controller's bootloader is a device the
@@ -433,7 +432,7 @@ async function update_firmware(file) {
   const bytes = new Uint8Array(await file.arrayBuffer());
   const name = safe_name(file.name);
   const result = await on_device(["update", name], { [name]: bytes }, { progress: true });
-  const needsGrant = result && result.status !== 0 && kNoBootloader.test(result.stderr);
+  const needsGrant = result && result.status !== 0 && namesBootloader(result.missing);
   $("grant-bootloader").hidden = !needsGrant || (await grantedDevices()).bootloaders > 0;
 }
 

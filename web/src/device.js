@@ -31,6 +31,11 @@ export async function connect() {
   return choose([kConfigurator, kBootloader]);
 }
 
+/// Whether the bootloader is among the USB IDs (vx.run's `missing`).
+export function namesBootloader(faces) {
+  return faces.some((face) => is(face, kBootloader));
+}
+
 /// Asks for the bootloader alone: a controller that restarted into it may
 /// be a device the page has not been granted yet.
 export async function grantBootloader() {

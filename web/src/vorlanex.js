@@ -132,8 +132,9 @@ export async function createVorlanex(options = {}) {
   const toolTables = JSON.parse(helper.UTF8ToString(helper._vorlanex_tables()));
 
   /// Runs the command line (without the program's name) as the native tool
-  /// would; resolves to { status, stdout, stderr, files }. Device commands
-  /// reach the controllers through `usb` (navigator.usb where there is one);
+  /// would; resolves to { status, stdout, stderr, files, missing }, `missing`
+  /// the USB IDs whose last search found no device the page may use. Device
+  /// commands reach the controllers through `usb` (navigator.usb where there is one);
   /// `onStderr(text)` hears the tool's messages as they come, and
   /// `onTransfer(setup, result)` each vendor request as it ends.
   async function run(args = [], { stdin, files = {}, usb, onStderr, onTransfer } = {}) {
@@ -159,6 +160,7 @@ export async function createVorlanex(options = {}) {
       stdout: out.take(),
       stderr: decoder.decode(err.take()),
       files: collect_files(tool.FS),
+      missing: link ? link.missing() : [],
     };
   }
 

@@ -38,6 +38,8 @@ export class WebUsbLink {
     this.usb = usb;
     this.onTransfer = onTransfer;
     this.codes = codes_of(errors);
+    // By "vendor:product": the IDs and whether the last search found a device.
+    this.searches = new Map();
     this.open_devices = new Map();
     this.next_handle = 1;
   }
@@ -58,6 +60,7 @@ export class WebUsbLink {
   async open(vendor, product, serial) {
     const candidates = await this.matching(vendor, product);
     const place = candidates.findIndex((d) => serial === null || serial_of(d) === null || serial_of(d) === serial);
+    this.searches.set(`${vendor}:${product}`, { vendorId: vendor, productId: product, found: place >= 0 });
     if (place < 0) return { result: 0 };
     const device = candidates[place];
     try {
@@ -69,6 +72,14 @@ export class WebUsbLink {
     const handle = this.next_handle++;
     this.open_devices.set(handle, device);
     return { result: handle };
+  }
+
+  /// The IDs whose last search found no device the page may use: the tool
+  /// ended waiting for a device the page was not granted.
+  missing() {
+    return [...this.searches.values()]
+      .filter((search) => !search.found)
+      .map(({ vendorId, productId }) => ({ vendorId, productId }));
   }
 
   async close(handle) {

@@ -176,6 +176,16 @@ test("the editor highlights every duration the grammar reads as a number", () =>
   assert.equal(style_of("1d2h3m4s5ms"), "number");
 });
 
+test("a run names the devices it last looked for in vain, as data", async () => {
+  const none = { getDevices: async () => [] };
+  const { configurator, bootloader } = vx.tables().usb;
+  const update = await vx.run(["update", "fw.bin"], { files: { "fw.bin": new Uint8Array(512) }, usb: none });
+  assert.equal(update.status, 1);
+  assert.deepEqual(update.missing, [configurator, bootloader]);
+  // A run that fails before it looks for a device names none.
+  assert.deepEqual((await vx.run(["update", "missing.hex"], { usb: none })).missing, []);
+});
+
 test("the keywords are those of the table of commands, synonyms included", () => {
   const keywords = vx.keywords();
   for (const word of ["set", "inv", "invert", "type", "sleep", "expand", "status", "speed"]) {
