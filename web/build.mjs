@@ -1,9 +1,9 @@
 // Puts the page together: node web/build.mjs CORE_DIR SITE_DIR
 //
 // CORE_DIR holds the tool built with emscripten (vorlanex-core.js and .wasm);
-// SITE_DIR becomes a static site that needs nothing from elsewhere. The words
-// the editor highlights are asked of the tool itself, the examples are read
-// from examples/, and both are bundled into app.js with CodeMirror.
+// SITE_DIR becomes a static site that needs nothing from elsewhere. The tool's
+// tables are asked of the tool itself, the examples are read from examples/,
+// and both are bundled into app.js with CodeMirror.
 
 import { createHash } from "node:crypto";
 import { copyFile, mkdir, readFile, readdir, writeFile } from "node:fs/promises";
@@ -30,18 +30,11 @@ await copyFile(join(here, "style.css"), join(siteDir, "style.css"));
 // Node takes the site's .js files for ES modules, as browsers do.
 await writeFile(join(siteDir, "package.json"), '{ "type": "module" }\n');
 
-// The words of the language, from the tool just built.
+// The tool's own tables (keywords, key names, duration units, USB IDs,
+// limits, libusb's codes), from the tool just built.
 const { createVorlanex } = await import(pathToFileURL(join(siteDir, "vorlanex.js")).href);
-const vx = await createVorlanex();
-const listing = await vx.run(["--keys"]);
-if (listing.status !== 0) throw new Error(`vorlanex --keys: ${listing.stderr}`);
-const keys = new TextDecoder()
-  .decode(listing.stdout)
-  .split("\n")
-  .filter((line) => line.startsWith("$"))
-  .flatMap((line) => line.replace(/^\$[0-9A-F]{2}\s+\d+\s+/, "").split(", "));
-const words = { keywords: vx.keywords(), keys };
-await writeFile(join(coreDir, "words.json"), JSON.stringify(words, null, 1) + "\n");
+const tables = (await createVorlanex()).tables();
+await writeFile(join(coreDir, "tables.json"), JSON.stringify(tables, null, 1) + "\n");
 
 const examplesDir = join(here, "..", "examples");
 const examples = {};
@@ -49,15 +42,15 @@ for (const name of (await readdir(examplesDir)).filter((n) => n.endsWith(".conf"
   examples[name] = await readFile(join(examplesDir, name), "utf8");
 }
 
-// vorlanex:words and vorlanex:examples are the data above (words.json, beside
-// the tool, shows what the editor got); the tool's module stays a file of its
-// own beside app.js.
+// vorlanex:tables and vorlanex:examples are the data above (tables.json,
+// beside the tool, shows what the page got); the tool's module stays a file
+// of its own beside app.js.
 const pageData = {
   name: "vorlanex page data",
   setup(build) {
     build.onResolve({ filter: /^vorlanex:/ }, (args) => ({ path: args.path, namespace: "vorlanex" }));
     build.onLoad({ filter: /.*/, namespace: "vorlanex" }, (args) => ({
-      contents: JSON.stringify(args.path === "vorlanex:words" ? words : examples),
+      contents: JSON.stringify(args.path === "vorlanex:tables" ? tables : examples),
       loader: "json",
     }));
     build.onResolve({ filter: /^\.\/vorlanex\.js$/ }, (args) => ({ path: args.path, external: true }));
@@ -85,4 +78,5 @@ const worker = (await readFile(join(here, "src", "sw.js"), "utf8"))
   .replace("__VORLANEX_FILES__", JSON.stringify(["./", ...siteFiles]));
 await writeFile(join(siteDir, "sw.js"), worker);
 
-console.log(`web: ${siteDir} (${words.keywords.length} keywords, ${keys.length} key names, ${Object.keys(examples).length} examples)`);
+const keyNames = tables.keys.flatMap((key) => key.names).length;
+console.log(`web: ${siteDir} (${tables.keywords.length} keywords, ${keyNames} key names, ${Object.keys(examples).length} examples)`);

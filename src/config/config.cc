@@ -1,6 +1,12 @@
 #include "config/config.h"
 
+#include "strings/messages.h"
+
 namespace vorlanex {
+
+std::string more_than(std::size_t limit, std::string_view what) {
+    return format("more than %zu %.*s", limit, static_cast<int>(what.size()), what.data());
+}
 
 void Command_set_index(Command& command, std::uint16_t index) {
     command.mask = static_cast<std::uint8_t>(index & 0xFF);

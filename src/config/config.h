@@ -32,6 +32,14 @@ inline constexpr std::uint8_t POLICY_ODD = 0x60;
 inline constexpr std::size_t kMaxCommandsPerBinding = 255;
 inline constexpr std::size_t kMaxTableEntries = 65535;
 
+/// The controller's buffers (the image it receives, a line, a text) hold this
+/// many bytes; where they hold text, the last is its terminating 0.
+inline constexpr std::size_t kControllerBufferSize = 4096;
+inline constexpr std::size_t kMaxControllerText = kControllerBufferSize - 1;
+
+/// "more than N WHAT": a table, or a binding's commands, that is full.
+std::string more_than(std::size_t limit, std::string_view what);
+
 /// Action codes of Command::action.
 enum Action : std::uint8_t {
     ACTION_SET = 0,

@@ -85,7 +85,7 @@ bool Binding_read(Config& config, std::uint8_t key, InputStream& in, Messages& m
         if (!Command_read(command, in)) return truncated(messages, "a binding");
     }
     if (!Config_add_binding(config, std::move(binding)))
-        return broken(messages, "more than 65535 bindings");
+        return broken(messages, more_than(kMaxTableEntries, "bindings").c_str());
     return true;
 }
 
@@ -112,7 +112,8 @@ bool String_read(Config& config, InputStream& in, Messages& messages) {
                 format("a string record holds more than %zu bytes", kMaxImageString).c_str());
         text.push_back(static_cast<char>(c));
     }
-    if (!Config_add_string(config, text)) return broken(messages, "more than 65535 strings");
+    if (!Config_add_string(config, text))
+        return broken(messages, more_than(kMaxTableEntries, "strings").c_str());
     return true;
 }
 
@@ -123,7 +124,8 @@ bool Long_read(Config& config, InputStream& in, Messages& messages) {
                                 static_cast<std::uint32_t>((*bytes)[1]) << 8 |
                                 static_cast<std::uint32_t>((*bytes)[2]) << 16 |
                                 static_cast<std::uint32_t>((*bytes)[3]) << 24;
-    if (!Config_add_long(config, value)) return broken(messages, "more than 65535 long values");
+    if (!Config_add_long(config, value))
+        return broken(messages, more_than(kMaxTableEntries, "long values").c_str());
     return true;
 }
 

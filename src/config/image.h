@@ -22,7 +22,7 @@
 namespace vorlanex {
 
 inline constexpr std::uint8_t CONFIG_MAGIC[2] = {0x1C, 0xCF};
-inline constexpr std::size_t kMaxImageString = 4095;
+inline constexpr std::size_t kMaxImageString = kMaxControllerText;
 
 /// Appends the whole image of the configuration.
 void Config_write(const Config& config, std::vector<std::uint8_t>& out);

@@ -4,12 +4,14 @@
 #include <cstdint>
 
 #include "device/link.h"
+#include "config/config.h"
 #include "device/protocol.h"
 #include "usb/usb.h"
 
 namespace vorlanex {
 
-inline constexpr std::size_t kMaxSelectionLength = 4095;
+/// The controller's record of a selection is a text of its buffer size.
+inline constexpr std::size_t kMaxSelectionLength = kMaxControllerText;
 
 struct Devices {
     DeviceRecord vorlanex;  ///< the configurator

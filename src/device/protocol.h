@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "config/config.h"
+
 namespace vorlanex {
 
 /// The configurator's USB IDs (the controller in normal operation).
@@ -32,7 +34,7 @@ inline constexpr std::uint8_t USBASP_WRITEFLASH = 6;  ///< 64 bytes at offset wI
 /// The identification reply: NUL-terminated text within this many bytes.
 inline constexpr std::size_t kIdentificationSize = 64;
 
-/// The controller receives an image into a buffer of this size.
-inline constexpr std::size_t kMaxControllerImage = 4096;
+/// The controller receives an image into its buffer.
+inline constexpr std::size_t kMaxControllerImage = kControllerBufferSize;
 
 }  // namespace vorlanex

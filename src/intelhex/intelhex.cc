@@ -48,8 +48,9 @@ bool store_data(HexReader& reader) {
     if (end > IHEX_IMAGE_SIZE) {
         char reason[80];
         std::snprintf(
-            reason, sizeof reason, "data address 0x%llX is outside the 128 KiB image",
-            static_cast<unsigned long long>(std::max<std::uint64_t>(first, IHEX_IMAGE_SIZE)));
+            reason, sizeof reason, "data address 0x%llX is outside the %u KiB image",
+            static_cast<unsigned long long>(std::max<std::uint64_t>(first, IHEX_IMAGE_SIZE)),
+            static_cast<unsigned>(IHEX_IMAGE_SIZE / 1024));
         return fail(reader, reason);
     }
     // Records may repeat bytes, but two that give one address different

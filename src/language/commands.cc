@@ -13,6 +13,23 @@ constexpr CommandInfo kUnknown = {0xFF, {}, "unknown", R::Nothing, W::Unknown, f
 
 }  // namespace
 
+int native_port(char letter) {
+    switch (letter) {
+        case 'a':
+        case 'A':
+            return 0;
+        case 'b':
+        case 'B':
+            return 1;
+        default:
+            return -1;
+    }
+}
+
+char port_letter(int port) {
+    return static_cast<char>('a' + port);
+}
+
 // Boot, save and restore read a line specification like every command the
 // grammar has no special form for, though nothing of it is written back.
 const std::array<CommandInfo, 30> kCommands = {{
@@ -63,6 +80,16 @@ const CommandInfo* find_keyword(std::string_view word) {
         }
     }
     return nullptr;
+}
+
+std::vector<std::string_view> all_keywords() {
+    std::vector<std::string_view> words;
+    for (const CommandInfo& info : kCommands) {
+        for (const std::string_view keyword : info.keywords) {
+            if (!keyword.empty()) words.push_back(keyword);
+        }
+    }
+    return words;
 }
 
 }  // namespace vorlanex

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "config/config.h"
 
@@ -61,8 +62,55 @@ extern const std::array<CommandInfo, 30> kCommands;
 /// a row that writes "unknown".
 const CommandInfo& command_info(std::uint8_t action);
 
+/// Every keyword, synonyms included, in the order of the table.
+std::vector<std::string_view> all_keywords();
+
 /// The row whose keyword equals `word` ignoring case, or none.
 const CommandInfo* find_keyword(std::string_view word);
+
+/// The crosspoint switch models of "using", by their `data` value: the
+/// grammar finds the tag in the word, the renderer writes the name.
+struct SwitchModel {
+    std::string_view name;
+    std::string_view tag;
+};
+inline constexpr std::array<SwitchModel, 2> kSwitchModels = {{
+    {"CD74HC22106", "22106"},
+    {"MT8808", "8808"},
+}};
+
+/// The words of "speed", by their `data` value.
+inline constexpr std::array<std::string_view, 2> kSpeedWords = {"slow", "fast"};
+
+/// The units of a duration ("1m30s"), the longer suffix of a shared start
+/// first. A unit's number keeps the bits of `mask` only.
+struct DurationUnit {
+    std::string_view suffix;
+    std::uint32_t milliseconds;
+    std::uint32_t mask;
+};
+inline constexpr std::array<DurationUnit, 5> kDurationUnits = {{
+    {"ms", 1, 0xFFFFFFFF},
+    {"s", 1000, 0xFFFFFFFF},
+    {"m", 60000, 0xFFFFFFFF},
+    {"h", 3600000, 0xFFFF},
+    {"d", 86400000, 0xFF},
+}};
+
+/// A native port by its letter in either case: 0 for a, 1 for b, else -1.
+int native_port(char letter);
+/// The letter a port is written with: a, b, c...
+char port_letter(int port);
+
+/// An expansion's pin spec: the line in bits 0-2, this bit set for port b.
+inline constexpr std::uint8_t kPinPortB = 0x08;
+inline constexpr std::uint8_t kPinLine = 0x07;
+inline constexpr std::uint8_t pin_spec(int port, std::uint8_t line) {
+    return static_cast<std::uint8_t>((port == 1 ? kPinPortB : 0) | line);
+}
+inline constexpr int pin_port(std::uint8_t pin) {
+    return (pin & kPinPortB) ? 1 : 0;
+}
 
 /// The command writes its port as "port P": the port must exist on reading.
 inline bool has_port(const CommandInfo& info) {

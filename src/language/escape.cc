@@ -1,5 +1,6 @@
 #include "language/escape.h"
 
+#include <array>
 #include <optional>
 
 #include "strings/numbers.h"
@@ -8,18 +9,35 @@ namespace vorlanex {
 
 namespace {
 
+// The escapes of one letter, both ways.
+struct LetterEscape {
+    char letter;
+    char byte;
+};
+constexpr std::array<LetterEscape, 4> kLetterEscapes = {{
+    {'\\', '\\'},
+    {'f', '\f'},
+    {'n', '\n'},
+    {'r', '\r'},
+}};
+
+const LetterEscape* escape_of_letter(char letter) {
+    for (const LetterEscape& escape : kLetterEscapes)
+        if (escape.letter == letter) return &escape;
+    return nullptr;
+}
+
+const LetterEscape* escape_of_byte(char byte) {
+    for (const LetterEscape& escape : kLetterEscapes)
+        if (escape.byte == byte) return &escape;
+    return nullptr;
+}
+
 // The byte of the escape whose letter is at `i`, with `i` moved to the last
 // character the escape takes; none for an unknown escape.
 std::optional<std::int64_t> escaped_byte(std::string_view text, std::size_t& i) {
+    if (const LetterEscape* escape = escape_of_letter(text[i])) return escape->byte;
     switch (text[i]) {
-        case '\\':
-            return '\\';
-        case 'f':
-            return '\f';
-        case 'n':
-            return '\n';
-        case 'r':
-            return '\r';
         case 'x': {
             const std::string_view digits = text.substr(i + 1, 2);
             const auto number = read_number(digits, 16);
@@ -69,14 +87,9 @@ std::string escape_text(std::string_view bytes, bool immediate) {
         const auto byte = static_cast<unsigned char>(bytes[i]);
         const bool leading_equals = byte == '=' && i == first_non_blank;
         const bool confusing = byte == '#' || (immediate && (byte == ':' || leading_equals));
-        if (byte == '\n') {
-            out += "\\n";
-        } else if (byte == '\f') {
-            out += "\\f";
-        } else if (byte == '\r') {
-            out += "\\r";
-        } else if (byte == '\\') {
-            out += "\\\\";
+        if (const LetterEscape* escape = escape_of_byte(static_cast<char>(byte))) {
+            out += '\\';
+            out += escape->letter;
         } else if (confusing || byte < 0x20 || (byte >= 0x80 && byte <= 0xBF) || byte >= 0xE0) {
             out += format("\\{%d}", byte);
         } else {

@@ -3,6 +3,7 @@
 #include <array>
 #include <string>
 
+#include "language/commands.h"
 #include "language/grammar.h"
 #include "strings/numbers.h"
 
@@ -22,8 +23,8 @@ constexpr std::array<PinField, 4> kPins = {{
     {"enable", &Expansion::enable_pin},
 }};
 
-// "a3" is 0x03, "b5" 0x0D: the pin in bits 0-2, bit 3 set for port b. The
-// number is checked before the port letter.
+// "a3" is 0x03, "b5" 0x0D (pin_spec). The number is checked before the port
+// letter.
 std::optional<std::uint8_t> parse_pin(std::string_view value, Messages& messages) {
     const auto number = value.size() < 2 ? std::nullopt : read_number(value.substr(1), 10);
     if (!number) {
@@ -35,17 +36,12 @@ std::optional<std::uint8_t> parse_pin(std::string_view value, Messages& messages
         messages.add(word_error(value.substr(1), "pin number out of range (0-7)"));
         return std::nullopt;
     }
-    switch (value[0]) {
-        case 'a':
-        case 'A':
-            return pin;
-        case 'b':
-        case 'B':
-            return static_cast<std::uint8_t>(8 + pin);
-        default:
-            messages.add(word_error(value.substr(0, 1), "invalid port name"));
-            return std::nullopt;
+    const int port = native_port(value[0]);
+    if (port < 0) {
+        messages.add(word_error(value.substr(0, 1), "invalid port name"));
+        return std::nullopt;
     }
+    return pin_spec(port, pin);
 }
 
 }  // namespace
@@ -58,7 +54,7 @@ bool Expansion_parse(Expansion& expansion, std::string_view statement,
     if (start == std::string_view::npos) return false;
     const std::string_view first =
         statement.substr(start, statement.find_first_of(ws, start) - start);
-    if (parseAction(first) != ACTION_EXPAND && !StringList_has_definition(definitions, first)) {
+    if (parseAction(first) != ACTION_EXPAND && definitions.find(first) == nullptr) {
         return false;
     }
     // A statement whose symbols cannot be expanded is no declaration; the

@@ -1,5 +1,6 @@
 #include "language/grammar.h"
 
+#include <array>
 #include <cctype>
 #include <string>
 
@@ -31,17 +32,7 @@ bool equal(Word a, Word b) {
 }
 
 int parseNativePort(Word word) {
-    if (!word || word->empty()) return -1;
-    switch ((*word)[0]) {
-        case 'a':
-        case 'A':
-            return 0;
-        case 'b':
-        case 'B':
-            return 1;
-        default:
-            return -1;
-    }
+    return word && !word->empty() ? native_port((*word)[0]) : -1;
 }
 
 int parsePort(Word word, const ParseContext& context) {
@@ -167,29 +158,31 @@ bool parse_requires(Command& command, Word word, Messages& messages) {
     return true;
 }
 
+// A word that holds a model's tag names it: "CD74HC22106", "22106", "mt8808".
 bool parse_using(Command& command, Word word, Messages& messages) {
     if (!word) return messages.fail("error: missing crosspoint switch model for 'using'");
-    if (word->find("22106") != std::string_view::npos) {
-        command.data = 0;
-    } else if (word->find("8808") != std::string_view::npos) {
-        command.data = 1;
-    } else {
-        return messages.fail(
-            "error: please specify crosspoint switch model (CD74HC22106 or MT8808)");
+    for (std::size_t model = 0; model < kSwitchModels.size(); ++model) {
+        if (word->find(kSwitchModels[model].tag) == std::string_view::npos) continue;
+        command.data = static_cast<std::uint8_t>(model);
+        return true;
     }
-    return true;
+    return messages.fail(
+        format("error: please specify crosspoint switch model (%.*s or %.*s)",
+               static_cast<int>(kSwitchModels[0].name.size()), kSwitchModels[0].name.data(),
+               static_cast<int>(kSwitchModels[1].name.size()), kSwitchModels[1].name.data()));
 }
 
 bool parse_speed(Command& command, Word word, Messages& messages) {
-    if (!word) return messages.fail("error: missing value for 'speed' (use 'fast' or 'slow')");
-    if (equal(word, "fast")) {
-        command.data = 1;
-    } else if (equal(word, "slow")) {
-        command.data = 0;
-    } else {
-        return fail(messages, word, "invalid value for 'speed' (use 'fast' or 'slow')");
+    const std::string use = format("(use '%.*s' or '%.*s')",
+                                   static_cast<int>(kSpeedWords[1].size()), kSpeedWords[1].data(),
+                                   static_cast<int>(kSpeedWords[0].size()), kSpeedWords[0].data());
+    if (!word) return messages.fail("error: missing value for 'speed' " + use);
+    for (std::size_t speed = 0; speed < kSpeedWords.size(); ++speed) {
+        if (!equal(word, kSpeedWords[speed])) continue;
+        command.data = static_cast<std::uint8_t>(speed);
+        return true;
     }
-    return true;
+    return fail(messages, word, "invalid value for 'speed' " + use);
 }
 
 bool parse_swap_key(std::uint8_t& field, Word word, const ParseContext& context) {
@@ -209,35 +202,33 @@ bool parse_value(Command& command, Word word, const ParseContext& context) {
 // Reads "1m30s", "500", "2s", "1s500": numbers with unit suffixes. Only a
 // bare number at the very end is added; a later number for one unit
 // replaces an earlier one. A word that starts with no number is 0 ms.
+// The unit whose suffix starts the text, or none.
+std::optional<std::size_t> duration_unit(std::string_view text) {
+    for (std::size_t unit = 0; unit < kDurationUnits.size(); ++unit) {
+        if (text.starts_with(kDurationUnits[unit].suffix)) return unit;
+    }
+    return std::nullopt;
+}
+
+// Reads "1m30s", "500", "2s", "1s500": numbers with unit suffixes. Only a
+// bare number at the very end is added; a later number for one unit
+// replaces an earlier one. A word that starts with no number is 0 ms.
 std::optional<std::uint32_t> parse_duration(std::string_view word) {
-    std::uint32_t ms = 0, seconds = 0, minutes = 0;
-    std::uint16_t hours = 0;
-    std::uint8_t days = 0;
+    std::array<std::uint32_t, kDurationUnits.size()> values{};
+    std::uint32_t bare = 0;
     std::size_t pos = 0;
     while (const auto number = read_number(word.substr(pos), 10)) {
         pos += number->length;
         const auto value = static_cast<std::uint32_t>(number->value);
         const std::string_view rest = word.substr(pos);
         if (rest.empty()) {
-            ms += value;
+            bare = value;
             break;
         }
-        std::size_t unit_length = 1;
-        if (rest.starts_with("ms")) {
-            ms = value;
-            unit_length = 2;
-        } else if (rest[0] == 's') {
-            seconds = value;
-        } else if (rest[0] == 'm') {
-            minutes = value;
-        } else if (rest[0] == 'h') {
-            hours = static_cast<std::uint16_t>(value);
-        } else if (rest[0] == 'd') {
-            days = static_cast<std::uint8_t>(value);
-        } else {
-            return std::nullopt;
-        }
-        pos += unit_length;
+        const auto unit = duration_unit(rest);
+        if (!unit) return std::nullopt;
+        values[*unit] = value & kDurationUnits[*unit].mask;
+        pos += kDurationUnits[*unit].suffix.size();
     }
     // Text left after a number and its unit is no duration either, nor a
     // number too large to read.
@@ -247,11 +238,14 @@ std::optional<std::uint32_t> parse_duration(std::string_view word) {
     const bool starts_with_digit =
         !unsigned_part.empty() && std::isdigit(static_cast<unsigned char>(unsigned_part[0]));
     if (pos == 0 && starts_with_digit) return std::nullopt;
-    return ms + 1000u * seconds + 60000u * minutes + 3600000u * hours + 86400000u * days;
+    std::uint32_t ms = bare;
+    for (std::size_t unit = 0; unit < kDurationUnits.size(); ++unit)
+        ms += kDurationUnits[unit].milliseconds * values[unit];
+    return ms;
 }
 
 ParseResult table_full(Messages& messages, const char* table) {
-    messages.fail_at_line(format("more than 65535 %s", table));
+    messages.fail_at_line(more_than(kMaxTableEntries, table));
     return ParseResult::TableFull;
 }
 

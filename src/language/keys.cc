@@ -108,6 +108,14 @@ const std::array<Symbol, 97> symbols = {{
     {"UNLOCKED", 0xF9},
 }};
 
+std::vector<std::string_view> key_names(std::size_t code) {
+    std::vector<std::string_view> names = {symbols[code].name};
+    for (std::size_t row = kNumMatrixKeys; row < symbols.size(); ++row) {
+        if (symbols[row].code == code) names.push_back(symbols[row].name);
+    }
+    return names;
+}
+
 const Symbol* find_symbol(std::string_view name) {
     for (const Symbol& symbol : symbols) {
         if (equal_ignoring_case(symbol.name, name)) return &symbol;

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "strings/strings.h"
 
@@ -25,6 +26,10 @@ inline constexpr std::size_t kNumMatrixKeys = 64;
 /// Rows 0 to 63: the primary name of key code i; then the synonyms, in the
 /// order in which the key listing shows them.
 extern const std::array<Symbol, 97> symbols;
+
+/// The names of a key code as the key listing shows them: its name, then its
+/// synonyms in table order (a synonym may repeat the name).
+std::vector<std::string_view> key_names(std::size_t code);
 
 /// The row whose name equals `name` ignoring case, or none.
 const Symbol* find_symbol(std::string_view name);

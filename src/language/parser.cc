@@ -102,7 +102,7 @@ class FileParser {
 
     bool define(std::string_view name, std::string_view text) {
         const char* reason = nullptr;
-        if (StringList_has_definition(definitions_, name)) {
+        if (definitions_.find(name) != nullptr) {
             reason = "symbol already defined";
         } else if (find_symbol(name) != nullptr) {
             reason = "symbol is a reserved key name";
@@ -110,7 +110,7 @@ class FileParser {
             reason = "symbol is a reserved keyword";
         }
         if (reason != nullptr) return messages_.fail_at_line(about(name, reason));
-        StringList_add_definition(definitions_, name, text);
+        definitions_.add(name, text);
         return true;
     }
 
@@ -130,13 +130,15 @@ class FileParser {
                 return messages_.fail_at_line(about(statement, "invalid command specification"));
         }
         Binding* binding = Config_get_or_create_binding(config_, key);
-        if (binding == nullptr) return messages_.fail_at_line("more than 65535 bindings");
+        if (binding == nullptr)
+            return messages_.fail_at_line(more_than(kMaxTableEntries, "bindings"));
         if (command.action == ACTION_REQUIRES) {
             binding->times = command.data;
             return true;
         }
         if (!Binding_add(*binding, command))
-            return messages_.fail_at_line(format("more than 255 commands for key $%02X", key));
+            return messages_.fail_at_line(
+                more_than(kMaxCommandsPerBinding, format("commands for key $%02X", key)));
         return true;
     }
 

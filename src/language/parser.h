@@ -11,7 +11,7 @@ namespace vorlanex {
 
 /// The longest line the parser reads, without its line end; the renderer
 /// writes no longer one.
-inline constexpr std::size_t kMaxLineLength = 4095;
+inline constexpr std::size_t kMaxLineLength = kMaxControllerText;
 
 /// Reads the whole stream from its start. Definitions enter `definitions`.
 /// False after the first error, whose line-numbered message ends `messages`;

@@ -22,10 +22,6 @@ namespace {
         out.append(buffer, static_cast<std::size_t>(n) < sizeof buffer ? n : sizeof buffer - 1);
 }
 
-char port_letter(std::uint8_t port) {
-    return static_cast<char>('a' + port);
-}
-
 bool missing_entry(Messages& messages, const char* table, std::uint16_t index) {
     return messages.fail(format(
         "error: the configuration refers to %s entry %u, which it does not hold", table, index));
@@ -50,9 +46,9 @@ void Key_print(std::uint8_t key, std::string& out) {
 }
 
 void Expansion_print(const Expansion& expansion, std::string& out) {
-    const auto port = [](std::uint8_t pin) { return (pin & 0x08) ? "b" : "a"; };
-    const auto line = [](std::uint8_t pin) { return pin & 0x07; };
-    appendf(out, "expand PORTS=%d CLOCK=%s%d DATA=%s%d LATCH=%s%d ENABLE=%s%d\n",
+    const auto port = [](std::uint8_t pin) { return port_letter(pin_port(pin)); };
+    const auto line = [](std::uint8_t pin) { return pin & kPinLine; };
+    appendf(out, "expand PORTS=%d CLOCK=%c%d DATA=%c%d LATCH=%c%d ENABLE=%c%d\n",
             expansion.num_ports(), port(expansion.clock_pin), line(expansion.clock_pin),
             port(expansion.data_pin), line(expansion.data_pin), port(expansion.latch_pin),
             line(expansion.latch_pin), port(expansion.enable_pin), line(expansion.enable_pin));
@@ -99,10 +95,10 @@ bool Command_print(const Config& config, const Command& command, bool immediate,
             break;
         }
         case Writes::Switch:
-            appendf(out, "%s %s", name.c_str(), command.data ? "MT8808" : "CD74HC22106");
+            appendf(out, "%s %s", name.c_str(), kSwitchModels[command.data ? 1 : 0].name.data());
             break;
         case Writes::Speed:
-            appendf(out, "%s %s", name.c_str(), command.data ? "fast" : "slow");
+            appendf(out, "%s %s", name.c_str(), kSpeedWords[command.data ? 1 : 0].data());
             break;
         case Writes::Value:
             appendf(out, "%s $%02X", name.c_str(), command.data);

@@ -22,14 +22,6 @@ bool Definitions::add(std::string_view name, std::string_view text) {
     return added;
 }
 
-bool StringList_has_definition(const Definitions& table, std::string_view name) {
-    return table.find(name) != nullptr;
-}
-
-bool StringList_add_definition(Definitions& table, std::string_view name, std::string_view text) {
-    return table.add(name, text);
-}
-
 std::string self_reference(std::string_view name) {
     return word_error(name, "symbol refers to itself");
 }

@@ -58,10 +58,6 @@ class Definitions {
     std::size_t longest_name_ = 0;
 };
 
-bool StringList_has_definition(const Definitions& table, std::string_view name);
-/// False, with the first definition left in force, when the name exists.
-bool StringList_add_definition(Definitions& table, std::string_view name, std::string_view text);
-
 /// The one message for a symbol that leads back to itself.
 std::string self_reference(std::string_view name);
 

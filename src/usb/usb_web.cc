@@ -9,10 +9,10 @@
 // a controller.
 #include <emscripten/emscripten.h>
 
-#include <array>
 #include <memory>
 
 #include "platform/timescale.h"
+#include "usb/errors.h"
 #include "usb/message.h"
 #include "usb/usb.h"
 
@@ -145,23 +145,10 @@ int UsbConnection::receive(std::uint8_t request, std::uint16_t value, std::uint1
 
 // libusb's words for its codes, which the page's side answers with.
 const char* usb_error_text(int code) {
-    static constexpr std::array<const char*, 13> kTexts = {
-        "Success",
-        "Input/Output Error",
-        "Invalid parameter",
-        "Access denied (insufficient permissions)",
-        "No such device (it may have been disconnected)",
-        "Entity not found",
-        "Resource busy",
-        "Operation timed out",
-        "Overflow",
-        "Pipe error",
-        "System call interrupted (perhaps due to signal)",
-        "Insufficient memory",
-        "Operation not supported or unimplemented on this platform",
-    };
-    if (code <= 0 && -code < static_cast<int>(kTexts.size())) return kTexts[-code];
-    return "Other error";
+    for (const LibusbError& error : kLibusbErrors) {
+        if (error.code == code) return error.text.data();
+    }
+    return kLibusbErrors.back().text.data();
 }
 
 // In the browser a refused device is one the page was not granted: the

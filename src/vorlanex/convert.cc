@@ -34,6 +34,19 @@ std::optional<Bytes> read_convert_input(const Words& words, bool to_stdout) {
     return read_input(std::string(kStandardInput), kMaxTextInput);
 }
 
+// The configuration as the output's format has it: text for a .conf, else
+// the image; none after a message.
+std::optional<std::string> converted(const Config& config, bool as_text, Messages& messages) {
+    std::string content;
+    if (as_text) {
+        if (!Config_print(config, content, messages)) return std::nullopt;
+        return content;
+    }
+    Bytes image;
+    Config_write(config, image);
+    return std::string(image.begin(), image.end());
+}
+
 }  // namespace
 
 int convert(Session& session, const Words& words) {
@@ -48,20 +61,13 @@ int convert(Session& session, const Words& words) {
 
     Config config;
     Messages messages;
-    const bool loaded = Config_load(config, *input, session.definitions, messages, false);
+    std::optional<std::string> content;
+    if (Config_load(config, *input, session.definitions, messages, false))
+        content = converted(config, as_text, messages);
+    // Loading and rendering add to one list, printed once.
     print(messages);
-    if (!loaded) return 1;
-    std::string content;
-    if (as_text) {
-        const bool printed = Config_print(config, content, messages);
-        print(messages);
-        if (!printed) return 1;
-    } else {
-        Bytes image;
-        Config_write(config, image);
-        content.assign(image.begin(), image.end());
-    }
-    return output->commit(content) ? 0 : 1;
+    if (!content) return 1;
+    return output->commit(*content) ? 0 : 1;
 }
 
 }  // namespace vorlanex

@@ -133,12 +133,11 @@ void usage() {
 
 void keys() {
     for (std::size_t code = 0; code < kNumMatrixKeys; ++code) {
-        std::printf("$%02zX %2zu   %.*s", code, code, static_cast<int>(symbols[code].name.size()),
-                    symbols[code].name.data());
-        for (std::size_t row = kNumMatrixKeys; row < symbols.size(); ++row) {
-            if (symbols[row].code != code) continue;
-            std::printf(", %.*s", static_cast<int>(symbols[row].name.size()),
-                        symbols[row].name.data());
+        std::printf("$%02zX %2zu  ", code, code);
+        const char* separator = " ";
+        for (const std::string_view name : key_names(code)) {
+            std::printf("%s%.*s", separator, static_cast<int>(name.size()), name.data());
+            separator = ", ";
         }
         std::putchar('\n');
     }

@@ -1,7 +1,8 @@
 // What the page asks of the language besides running the tool: the check of
 // a configuration while it is being typed (the parser's messages with the
 // lines they belong to, as the command line's convert writes them) and the
-// words its editor highlights. Only the browser build has it.
+// tool's tables, among them the words its editor highlights. Only the
+// browser build has it.
 #include <emscripten/emscripten.h>
 
 #include <cstddef>
@@ -10,37 +11,29 @@
 #include <string>
 
 #include "config/config.h"
-#include "language/commands.h"
 #include "language/load.h"
 #include "strings/messages.h"
 #include "strings/strings.h"
+#include "tables/tables.h"
 
 namespace vorlanex {
 
 namespace {
 
-// The text as a JSON string: quotes, backslashes and control bytes escaped,
-// every other byte as it is.
-void append_json_string(std::string& out, std::string_view text) {
-    out += '"';
-    for (const char c : text) {
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += c;
-        } else if (static_cast<unsigned char>(c) < 0x20) {
-            out += format("\\u%04x", static_cast<unsigned>(c));
-        } else {
-            out += c;
-        }
-    }
-    out += '"';
+// A message's weight, as the editor marks it: its text starts with it
+// ("Warning: " is the grammar's one capitalised word).
+const char* severity_of(std::string_view text) {
+    if (text.starts_with("error")) return "error";
+    if (text.starts_with("warning") || text.starts_with("Warning")) return "warning";
+    return "info";
 }
 
-// One JSON object a line: {"line":N,"text":"..."}.
+// One JSON object a line: {"line":N,"severity":"...","text":"..."}.
 std::string json_lines(const Messages& messages) {
     std::string out;
     for (const Message& message : messages.list()) {
-        out += format("{\"line\":%d,\"text\":", message.line);
+        out += format("{\"line\":%d,\"severity\":\"%s\",\"text\":", message.line,
+                      severity_of(message.text));
         append_json_string(out, message.text);
         out += "}\n";
     }
@@ -64,18 +57,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* vorlanex_check(const std::uint8_t* t
     return result.c_str();
 }
 
-/// The command keywords of the language, synonyms included, as a JSON array
-/// of strings in the order of the table of commands.
-extern "C" EMSCRIPTEN_KEEPALIVE const char* vorlanex_keywords() {
-    static std::string result;
-    result = "[";
-    for (const vorlanex::CommandInfo& info : vorlanex::kCommands) {
-        for (const std::string_view keyword : info.keywords) {
-            if (keyword.empty()) continue;
-            if (result.size() > 1) result += ',';
-            vorlanex::append_json_string(result, keyword);
-        }
-    }
-    result += ']';
+/// The tool's tables (tables.h) as JSON.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* vorlanex_tables() {
+    static const std::string result = vorlanex::tables_json();
     return result.c_str();
 }

@@ -40,9 +40,9 @@ TEST(StringList, GetIsNoneOutsideTheList) {
 
 TEST(StringList, SubstitutesDefinitionsDepthFirst) {
     Definitions defs;
-    ASSERT_TRUE(StringList_add_definition(defs, "A", "1 2"));
-    ASSERT_TRUE(StringList_add_definition(defs, "B", "A 3"));
-    ASSERT_TRUE(StringList_add_definition(defs, "E", " \t "));
+    ASSERT_TRUE(defs.add("A", "1 2"));
+    ASSERT_TRUE(defs.add("B", "A 3"));
+    ASSERT_TRUE(defs.add("E", " \t "));
     EXPECT_EQ(tokens("x B y", defs), (Words{"x", "1", "2", "3", "y"}));
     EXPECT_EQ(tokens("set E 5", defs), (Words{"set", "5"}));
     // Only whole tokens are names, and names are case-sensitive.
@@ -51,18 +51,18 @@ TEST(StringList, SubstitutesDefinitionsDepthFirst) {
 
 TEST(StringList, DefinitionsMayNameSymbolsDefinedLater) {
     Definitions defs;
-    ASSERT_TRUE(StringList_add_definition(defs, "FIRST", "SECOND"));
+    ASSERT_TRUE(defs.add("FIRST", "SECOND"));
     EXPECT_EQ(tokens("FIRST", defs), (Words{"SECOND"}));
-    ASSERT_TRUE(StringList_add_definition(defs, "SECOND", "2"));
+    ASSERT_TRUE(defs.add("SECOND", "2"));
     EXPECT_EQ(tokens("FIRST", defs), (Words{"2"}));
 }
 
 TEST(Definitions, FirstDefinitionStaysInForce) {
     Definitions defs;
-    EXPECT_TRUE(StringList_add_definition(defs, "X", "5"));
-    EXPECT_FALSE(StringList_add_definition(defs, "X", "6"));
-    EXPECT_TRUE(StringList_add_definition(defs, "x", "7"));
-    ASSERT_TRUE(StringList_has_definition(defs, "X"));
+    EXPECT_TRUE(defs.add("X", "5"));
+    EXPECT_FALSE(defs.add("X", "6"));
+    EXPECT_TRUE(defs.add("x", "7"));
+    ASSERT_TRUE(defs.find("X") != nullptr);
     EXPECT_EQ(defs.find("X")->text, "5");
     EXPECT_EQ(defs.find("x")->text, "7");
     EXPECT_EQ(defs.find("Y"), nullptr);
@@ -82,8 +82,7 @@ class SelfReference : public ::testing::TestWithParam<FailingCase> {};
 
 TEST_P(SelfReference, FailsNamingTheSymbol) {
     Definitions defs;
-    for (const auto& [name, text] : GetParam().definitions)
-        StringList_add_definition(defs, name, text);
+    for (const auto& [name, text] : GetParam().definitions) defs.add(name, text);
     StringList list;
     Messages messages;
     EXPECT_FALSE(StringList_append_tokenized(list, GetParam().statement, defs, messages));
@@ -123,7 +122,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(StringList, ExpandsToExactly65536Words) {
     Definitions defs;
-    for (const auto& [name, text] : doubling(16, "w")) StringList_add_definition(defs, name, text);
+    for (const auto& [name, text] : doubling(16, "w")) defs.add(name, text);
     StringList list;
     Messages messages;
     EXPECT_TRUE(StringList_append_tokenized(list, "L16", defs, messages));
@@ -138,9 +137,9 @@ TEST(StringList, LongChainsOfDefinitionsNeedNoDeepRecursion) {
     Definitions defs;
     const int depth = 100000;
     for (int i = 0; i < depth; ++i) {
-        StringList_add_definition(defs, numbered("D", i), numbered("D", i + 1));
+        defs.add(numbered("D", i), numbered("D", i + 1));
     }
-    StringList_add_definition(defs, numbered("D", depth), "end");
+    defs.add(numbered("D", depth), "end");
     EXPECT_EQ(tokens("D0", defs), (Words{"end"}));
 }
 

@@ -3,7 +3,9 @@
 
 #include <string>
 
+#include "strings/messages.h"
 #include "usb/usb.h"
+#include "device/protocol.h"
 
 namespace vorlanex {
 namespace {
@@ -16,7 +18,10 @@ TEST(UsbOpenHint, ADriverFailureGetsTheWinUsbHint) {
         ASSERT_NE(hint, nullptr) << error;
         const std::string text(hint);
         EXPECT_TRUE(text.starts_with("hint: ")) << text;
-        for (const char* word : {"WinUSB", "1209:7661", "16c0:05dc", "Zadig"})
+        for (const std::string& word :
+             {std::string("WinUSB"), std::string("Zadig"),
+              format("%04x:%04x", kConfiguratorVendorId, kConfiguratorProductId),
+              format("%04x:%04x", kBootloaderVendorId, kBootloaderProductId)})
             EXPECT_NE(text.find(word), std::string::npos) << word << " in " << text;
         EXPECT_EQ(text.find('\n'), std::string::npos) << "one line: " << text;
     }

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "strings/messages.h"
-
+#include "usb/errors.h"
 
 namespace vorlanex {
 namespace {
@@ -47,6 +47,17 @@ TEST(UsbLink, SaysWhatFailedWithoutPrinting) {
     EXPECT_EQ(said.joined(),
               "error: could not open usb device \"usb:nothing\"\n"
               "error: could not open usb device \"usb:nothing\"\n");
+}
+
+// The browser's link has no libusb and words its failures from this table.
+TEST(UsbErrors, TheTableHasLibusbsNamesAndTexts) {
+    for (const LibusbError& error : kLibusbErrors) {
+        // libusb names success after transfers too.
+        if (error.code < 0) {
+            EXPECT_EQ(error.name, libusb_error_name(error.code)) << error.code;
+        }
+        EXPECT_EQ(error.text, libusb_strerror(error.code)) << error.code;
+    }
 }
 
 }  // namespace

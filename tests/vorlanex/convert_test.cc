@@ -80,6 +80,29 @@ TEST(Convert, OutputFormatFollowsTheName) {
     EXPECT_EQ(read_file_content(dir.file("again.bin")), read_file_content(dir.file("out.bin")));
 }
 
+// Loading and rendering report into one list of messages: each is printed
+// once, whatever the output's format.
+TEST(Convert, EachMessageIsPrintedOnceForEveryOutputFormat) {
+    struct Case {
+        const char* text;
+        const char* message;
+    };
+    TempDir dir;
+    for (const Case& c : {
+             Case{"F1: type a\\qb\n",
+                  "Warning: \\q: undefined escape sequence in string literal (skipped)\n"},
+             // The declaration refuses it; the grammar takes it as a command.
+             Case{"expand\n", "error: no pin specification found for 'clock'\n"},
+         }) {
+        const std::string input = dir.write("in.conf", c.text);
+        for (const char* name : {"out.conf", "out.bin"}) {
+            const auto result = run_vorlanex({"convert", input, dir.file(name)});
+            EXPECT_EQ(result.status, 0) << c.text << name;
+            EXPECT_EQ(result.err, c.message) << c.text << name;
+        }
+    }
+}
+
 TEST(Convert, EmptyInput) {
     TempDir dir;
     const std::string input = dir.write("empty", "");

@@ -6,8 +6,12 @@
 #include <sstream>
 
 #include "language/commands.h"
+#include "language/keys.h"
+#include "strings/messages.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"
+#include "device/devices.h"
+#include "device/protocol.h"
 #include "vorlanex/front_end.h"
 #include "vorlanex/version.h"
 
@@ -28,13 +32,8 @@ constexpr bool kManualBuilt = false;
 #endif
 
 std::set<std::string> keywords_of_the_language() {
-    std::set<std::string> words;
-    for (const CommandInfo& command : kCommands) {
-        for (const std::string_view keyword : command.keywords) {
-            if (!keyword.empty()) words.emplace(keyword);
-        }
-    }
-    return words;
+    const std::vector<std::string_view> keywords = all_keywords();
+    return {keywords.begin(), keywords.end()};
 }
 
 TEST(Distribution, InstallLaysOutEveryFile) {
@@ -64,13 +63,25 @@ TEST(Distribution, InstallLaysOutEveryFile) {
     EXPECT_TRUE(run_program(version).out.starts_with(std::string("Vorlanex v") + kVersion + "\n"));
 }
 
-TEST(Distribution, TheUdevRuleGrantsBothFacesBeforeLogindAppliesIt) {
+// The rule restates the tool's USB IDs, as udev wants them: each face once
+// for logind's seats and once, commented out, for the group plugdev.
+TEST(Distribution, TheUdevRuleGrantsBothFacesOfTheToolsIds) {
     const std::string rule = read_file_content(VORLANEX_SOURCE_DIR "/dist/60-vorlanex.rules");
-    EXPECT_NE(rule.find(R"(ATTR{idVendor}=="1209", ATTR{idProduct}=="7661", TAG+="uaccess")"),
-              std::string::npos);
-    EXPECT_NE(rule.find(R"(ATTR{idVendor}=="16c0", ATTR{idProduct}=="05dc", TAG+="uaccess")"),
-              std::string::npos);
-    EXPECT_NE(rule.find("#SUBSYSTEM==\"usb\", ATTR{idVendor}==\"1209\""), std::string::npos);
+    std::multiset<std::string> granted;
+    std::istringstream lines(rule);
+    for (std::string line; std::getline(lines, line);) {
+        const std::size_t vendor = line.find("ATTR{idVendor}==\"");
+        const std::size_t product = line.find("ATTR{idProduct}==\"");
+        if (vendor == std::string::npos || product == std::string::npos) continue;
+        const std::string ids = line.substr(vendor + 17, 4) + ":" + line.substr(product + 18, 4);
+        granted.insert(ids + (line.ends_with("TAG+=\"uaccess\"") ? " uaccess" : " plugdev"));
+    }
+    const std::string configurator =
+        format("%04x:%04x", kConfiguratorVendorId, kConfiguratorProductId);
+    const std::string bootloader = format("%04x:%04x", kBootloaderVendorId, kBootloaderProductId);
+    EXPECT_EQ(granted,
+              (std::multiset<std::string>{configurator + " uaccess", bootloader + " uaccess",
+                                          configurator + " plugdev", bootloader + " plugdev"}));
 }
 
 TEST(Distribution, TheManualPageRendersWithoutWarnings) {
@@ -80,6 +91,13 @@ TEST(Distribution, TheManualPageRendersWithoutWarnings) {
     const auto result = run_program(groff);
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.err, "");
+}
+
+// The page states the controller's limit for an image.
+TEST(Distribution, TheManualPageStatesTheControllersImageLimit) {
+    const std::string page = read_file_content(VORLANEX_SOURCE_DIR "/doc/vorlanex.1.scd");
+    EXPECT_NE(page.find(format("The image may hold at most %zu bytes.", kMaxControllerImage)),
+              std::string::npos);
 }
 
 // The page and the tool's own tables cannot drift apart.
@@ -100,11 +118,14 @@ TEST(Distribution, TheManualPageNamesEveryKeywordAndOption) {
     }
 }
 
+// In an empty directory, where no file name joins the words.
 std::string complete(const std::string& line_words, int cword) {
+    TempDir empty;
     testing::ProgramRun bash;
     bash.args = {"bash", "-c",
-                 "source " VORLANEX_SOURCE_DIR "/dist/vorlanex.bash; COMP_WORDS=(" + line_words +
-                     "); COMP_CWORD=" + std::to_string(cword) +
+                 "cd '" + empty.path() +
+                     "' && source " VORLANEX_SOURCE_DIR "/dist/vorlanex.bash; COMP_WORDS=(" +
+                     line_words + "); COMP_CWORD=" + std::to_string(cword) +
                      "; _vorlanex; printf '%s\\n' \"${COMPREPLY[@]}\""};
     bash.env = {"PATH=" VORLANEX_BUILD_DIR "/bin:/usr/bin:/bin"};
     return run_program(bash).out;
@@ -132,6 +153,17 @@ TEST(Distribution, CompletionOffersEveryLongOption) {
     for (const std::string_view name : long_option_names())
         expected.insert("--" + std::string(name));
     EXPECT_EQ(options, expected);
+}
+
+// And so must a key name, or a word of the arguments.
+TEST(Distribution, CompletionOffersEveryKeyNameAndArgumentWord) {
+    std::istringstream offered(complete("vorlanex press ''", 2));
+    std::set<std::string> words;
+    for (std::string word; offered >> word;) words.insert(word);
+    std::set<std::string> expected = {"port", "bit", "bits", "to"};
+    for (const Symbol& symbol : symbols) expected.emplace(symbol.name);
+    for (const std::string_view speed : kSpeedWords) expected.emplace(speed);
+    EXPECT_EQ(words, expected);
 }
 
 TEST(Distribution, CompletionOffersSubCommandsKeywordsAndKeys) {

@@ -15,9 +15,9 @@ import { defaultKeymap, history, historyKeymap, indentWithTab } from "@codemirro
 import { highlightSelectionMatches, searchKeymap } from "@codemirror/search";
 import { forceLinting, lintGutter, linter } from "@codemirror/lint";
 import { createVorlanex } from "./vorlanex.js";
-import { connect, deviceSupport, grantBootloader, grantedDevices, watchDevices } from "./device.js";
+import { connect, deviceSupport, grantBootloader, grantedDevices, namesBootloader, watchDevices } from "./device.js";
 import { vorlanexHighlighting, vorlanexLanguage } from "./highlight.js";
-import words from "vorlanex:words";
+import tables from "vorlanex:tables";
 import examples from "vorlanex:examples";
 
 const kCheckDelayMs = 300;
@@ -127,19 +127,13 @@ function remembered() {
   }
 }
 
-function severity_of(message) {
-  if (message.startsWith("warning")) return "warning";
-  if (message.startsWith("error")) return "error";
-  return "info";
-}
-
 // The tool's messages as the editor's diagnostics, each on its line; a
 // message of no line belongs to the first.
 function diagnostics_of(messages, doc) {
   return messages.map((message) => {
     const number = Math.min(Math.max(message.line, 1), doc.lines);
     const line = doc.line(number);
-    return { from: line.from, to: line.to, severity: severity_of(message.text), message: message.text };
+    return { from: line.from, to: line.to, severity: message.severity, message: message.text };
   });
 }
 
@@ -149,14 +143,14 @@ async function check(view) {
   const content = doc.toString();
   const messages = await timed("check", () => page.vx.check(content));
   show_problems(messages);
-  if (!messages.some((m) => severity_of(m.text) === "error")) await show_image(await compile(content));
+  if (!messages.some((m) => m.severity === "error")) await show_image(await compile(content));
   else show_status(messages);
   return diagnostics_of(messages, doc);
 }
 
 function show_status(messages, image) {
   const status = $("status");
-  const errors = messages.filter((m) => severity_of(m.text) === "error");
+  const errors = messages.filter((m) => m.severity === "error");
   if (errors.length > 0) {
     status.className = "status bad";
     status.textContent = errors[0].line > 0 ? `error on line ${errors[0].line}` : "error";
@@ -171,7 +165,7 @@ function show_problems(messages) {
   list.replaceChildren();
   for (const message of messages) {
     const item = document.createElement("li");
-    item.className = severity_of(message.text);
+    item.className = message.severity;
     item.dataset.line = String(message.line);
     const where = document.createElement("span");
     where.className = "where";
@@ -211,7 +205,7 @@ const view = new EditorView({
       drawSelection(),
       highlightActiveLine(),
       highlightSelectionMatches(),
-      vorlanexLanguage(words),
+      vorlanexLanguage(tables),
       vorlanexHighlighting,
       lintGutter(),
       linter(check, { delay: kCheckDelayMs }),
@@ -276,23 +270,24 @@ async function open_file(file) {
   view.focus();
 }
 
-async function download_image() {
+// The image of the editor's text; none after the tool's messages, which the
+// problems tab then shows.
+async function compiled_text() {
   const compiled = await compile(text());
-  if (!compiled.ok) {
-    toast(compiled.stderr);
-    select_tab("problems");
-    return;
-  }
-  download(`${base_of(fileName)}.bin`, compiled.bytes, "application/octet-stream");
+  if (compiled.ok) return compiled;
+  toast(compiled.stderr);
+  select_tab("problems");
+  return null;
+}
+
+async function download_image() {
+  const compiled = await compiled_text();
+  if (compiled) download(`${base_of(fileName)}.bin`, compiled.bytes, "application/octet-stream");
 }
 
 async function show_image_as_text() {
-  const compiled = await compile(text());
-  if (!compiled.ok) {
-    toast(compiled.stderr);
-    select_tab("problems");
-    return;
-  }
+  const compiled = await compiled_text();
+  if (!compiled) return;
   await show_image(compiled);
   $("rendered").textContent = (await render(compiled.bytes, fileName)) ?? "";
   select_tab("image");
@@ -308,17 +303,9 @@ function select_tab(name) {
   }
 }
 
-// "$00  0   INSTDEL, INST, DEL" a line.
-function parse_keys(listing) {
-  return listing
-    .split("\n")
-    .filter((line) => line.startsWith("$"))
-    .map((line) => {
-      const match = /^(\$[0-9A-F]{2})\s+\d+\s+(.*)$/.exec(line);
-      // A synonym may repeat the key's name: each name once.
-      return match ? { code: match[1], names: [...new Set(match[2].split(", "))] } : null;
-    })
-    .filter(Boolean);
+// Each key code with its names, as --keys lists them.
+function keys_of(tables) {
+  return tables.keys.map((key) => ({ code: `$${key.code.toString(16).toUpperCase().padStart(2, "0")}`, names: key.names }));
 }
 
 function show_keys(keys) {
@@ -435,7 +422,6 @@ async function on_device(args, files = {}, { progress = false } = {}) {
   }
 }
 
-const kNoBootloader = /could not connect to usbasp bootloader/;
 let firmwareFile = null;
 
 // The update, and when the restarted controller's bootloader is a device the
@@ -446,7 +432,7 @@ async function update_firmware(file) {
   const bytes = new Uint8Array(await file.arrayBuffer());
   const name = safe_name(file.name);
   const result = await on_device(["update", name], { [name]: bytes }, { progress: true });
-  const needsGrant = result && result.status !== 0 && kNoBootloader.test(result.stderr);
+  const needsGrant = result && result.status !== 0 && namesBootloader(result.missing);
   $("grant-bootloader").hidden = !needsGrant || (await grantedDevices()).bootloaders > 0;
 }
 
@@ -569,7 +555,7 @@ async function start() {
   show_timings();
   const version = await page.vx.run(["--version"]);
   $("version").textContent = `${new TextDecoder().decode(version.stdout).split("\n")[0]} · running in this page`;
-  show_keys(parse_keys(new TextDecoder().decode((await page.vx.run(["--keys"])).stdout)));
+  show_keys(keys_of(tables));
   forceLinting(view);
 }
 

@@ -2,8 +2,10 @@
 // use. The tool itself reaches them through vx.run (vorlanex.js, webusb.js);
 // this module asks the browser for them, which takes a click of the user.
 
-const kConfigurator = { vendorId: 0x1209, productId: 0x7661 };
-const kBootloader = { vendorId: 0x16c0, productId: 0x05dc };
+import tables from "vorlanex:tables";
+
+const kConfigurator = tables.usb.configurator;
+const kBootloader = tables.usb.bootloader;
 
 /// What this browser offers for talking to the controller.
 export function deviceSupport() {
@@ -27,6 +29,11 @@ export async function grantedDevices() {
 /// Asks the user for a controller, in either face; false when none was chosen.
 export async function connect() {
   return choose([kConfigurator, kBootloader]);
+}
+
+/// Whether the bootloader is among the USB IDs (vx.run's `missing`).
+export function namesBootloader(faces) {
+  return faces.some((face) => is(face, kBootloader));
 }
 
 /// Asks for the bootloader alone: a controller that restarted into it may

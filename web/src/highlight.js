@@ -1,16 +1,19 @@
-// Highlighting of the configuration language. The words come from the tool
-// (words.json, made at build time from its table of commands and --keys), so
-// a new keyword or key name needs no change here.
+// Highlighting of the configuration language. The words and the units of
+// durations come from the tool's tables (made at build time), so a new
+// keyword, key name or unit needs no change here.
 
 import { HighlightStyle, StreamLanguage, syntaxHighlighting } from "@codemirror/language";
 import { tags } from "@lezer/highlight";
 
 const kTextKeyword = "type";  // its argument is the rest of the statement, escapes and all
 
-/// A CodeMirror language for the configuration text, from the tool's words.
-export function vorlanexLanguage(words) {
-  const keywords = new Set(words.keywords.map((word) => word.toLowerCase()));
-  const keys = new Set(words.keys.map((word) => word.toLowerCase()));
+/// A CodeMirror language for the configuration text, from the tool's tables.
+export function vorlanexLanguage(tables) {
+  const keywords = new Set(tables.keywords.map((word) => word.toLowerCase()));
+  const keys = new Set(tables.keys.flatMap((key) => key.names).map((word) => word.toLowerCase()));
+  // Numbers as the tool reads them: hexadecimal, binary after "%", and
+  // decimal ones, durations (1m30s) among them.
+  const number = new RegExp(`^(0[xX][0-9A-Fa-f]+|%[01]+|[0-9]+(${tables.durationUnits.join("|")}|[0-9])*)\\b`);
   return StreamLanguage.define({
     name: "vorlanex",
     startState: () => ({ text: false }),
@@ -33,9 +36,7 @@ export function vorlanexLanguage(words) {
         return "variableName.definition";
       }
       if (stream.match(/^\$[0-9A-Fa-f]+/)) return "number";
-      // Numbers as the tool reads them: hexadecimal, binary after "%", and
-      // decimal ones, durations (1m30s) among them.
-      if (stream.match(/^(0[xX][0-9A-Fa-f]+|%[01]+|[0-9]+(ms|m|s|[0-9])*)\b/)) return "number";
+      if (stream.match(number)) return "number";
       if (stream.match(/^[A-Za-z_][A-Za-z0-9_]*/)) {
         const word = stream.current().toLowerCase();
         if (word === kTextKeyword) {

@@ -5,7 +5,8 @@
 //   const r = await vx.run(["convert", "my.conf", "my.bin"], { files: { "my.conf": text } });
 //   // r.status, r.stdout (Uint8Array), r.stderr (string), r.files["my.bin"]
 //   await vx.run(["-i"]);  // device commands use the controllers the page was granted
-//   vx.check(text);     // [{ line, text }]: the messages of loading the text
+//   vx.check(text);     // [{ line, severity, text }]: the messages of loading the text
+//   vx.tables();        // the tool's own tables: keywords, keys, USB IDs, limits...
 //   vx.keywords();      // the command words of the language
 //
 // Every run starts a fresh instance of the tool from one compiled module, on
@@ -126,12 +127,14 @@ export async function createVorlanex(options = {}) {
     source = await wasm_bytes(new URL(source, import.meta.url));
   }
   const compiled = source instanceof WebAssembly.Module ? source : await WebAssembly.compile(source);
-  // One instance, which never runs main, answers check() and keywords().
+  // One instance, which never runs main, answers check() and tables().
   const helper = await instantiate(compiled, { stdin: () => null, stdout() {}, stderr() {} });
+  const toolTables = JSON.parse(helper.UTF8ToString(helper._vorlanex_tables()));
 
   /// Runs the command line (without the program's name) as the native tool
-  /// would; resolves to { status, stdout, stderr, files }. Device commands
-  /// reach the controllers through `usb` (navigator.usb where there is one);
+  /// would; resolves to { status, stdout, stderr, files, missing }, `missing`
+  /// the USB IDs whose last search found no device the page may use. Device
+  /// commands reach the controllers through `usb` (navigator.usb where there is one);
   /// `onStderr(text)` hears the tool's messages as they come, and
   /// `onTransfer(setup, result)` each vendor request as it ends.
   async function run(args = [], { stdin, files = {}, usb, onStderr, onTransfer } = {}) {
@@ -141,7 +144,7 @@ export async function createVorlanex(options = {}) {
     const err = new ByteSink();
     const stream = new TextDecoder();
     const usbApi = usb === undefined ? globalThis.navigator?.usb : usb;
-    const link = usbApi ? new WebUsbLink(usbApi, { onTransfer }) : null;
+    const link = usbApi ? new WebUsbLink(usbApi, { onTransfer, errors: toolTables.libusbErrors }) : null;
     const tool = await instantiate(compiled, {
       stdin: () => (position < input.length ? input[position++] : null),
       stdout: (byte) => out.push(byte),
@@ -157,11 +160,13 @@ export async function createVorlanex(options = {}) {
       stdout: out.take(),
       stderr: decoder.decode(err.take()),
       files: collect_files(tool.FS),
+      missing: link ? link.missing() : [],
     };
   }
 
   /// The messages of loading the text as convert does, each with its line
-  /// (0 when it belongs to none): [{ line, text }].
+  /// (0 when it belongs to none) and severity ("error", "warning", "info"):
+  /// [{ line, severity, text }].
   function check(text) {
     const input = bytes_of(text);
     const address = helper._malloc(Math.max(input.length, 1));
@@ -174,12 +179,18 @@ export async function createVorlanex(options = {}) {
       .map((line) => JSON.parse(line));
   }
 
-  /// The command words of the language, from its table of commands.
-  function keywords() {
-    return JSON.parse(helper.UTF8ToString(helper._vorlanex_keywords()));
+  /// The tool's own tables (src/tables/tables.h), as the native build's
+  /// bin/tables.json has them.
+  function tables() {
+    return toolTables;
   }
 
-  return { run, check, keywords };
+  /// The command words of the language, from its table of commands.
+  function keywords() {
+    return toolTables.keywords;
+  }
+
+  return { run, check, tables, keywords };
 }
 
 export default createVorlanex;

@@ -7,27 +7,14 @@
 // the tool's link and closed at its end: the controller restarts between
 // calls, and the browser watches an open device busily.
 
-// libusb's codes, as the tool's messages name them.
-const kIoError = -1;
-const kAccessDenied = -3;
-const kNoDevice = -4;
-const kTimeout = -7;
-const kOverflow = -8;
-const kPipe = -9;
-
 const kDirectionIn = 0x80;
 
-function code_of(error) {
-  switch (error?.name) {
-    // A device that went away: gone, or closed by the browser on its removal.
-    case "NotFoundError":
-    case "InvalidStateError":
-      return kNoDevice;
-    case "SecurityError":
-      return kAccessDenied;
-    default:
-      return kIoError;
-  }
+// libusb's codes by their names without the prefix (IO, NO_DEVICE...), from
+// the tool's tables (vx.tables().libusbErrors).
+function codes_of(errors) {
+  return Object.fromEntries(
+    Object.entries(errors).map(([name, { code }]) => [name.replace(/^LIBUSB_(ERROR_)?/, ""), code])
+  );
 }
 
 function serial_of(device) {
@@ -45,10 +32,14 @@ function within(promise, ms, onTimeout) {
 
 export class WebUsbLink {
   /// `usb` is navigator.usb or anything with its getDevices().
-  /// `onTransfer(setup, result)` hears of every finished vendor request.
-  constructor(usb, { onTransfer } = {}) {
+  /// `onTransfer(setup, result)` hears of every finished vendor request;
+  /// `errors` are libusb's, as the tool's tables have them.
+  constructor(usb, { onTransfer, errors } = {}) {
     this.usb = usb;
     this.onTransfer = onTransfer;
+    this.codes = codes_of(errors);
+    // By "vendor:product": the IDs and whether the last search found a device.
+    this.searches = new Map();
     this.open_devices = new Map();
     this.next_handle = 1;
   }
@@ -69,17 +60,26 @@ export class WebUsbLink {
   async open(vendor, product, serial) {
     const candidates = await this.matching(vendor, product);
     const place = candidates.findIndex((d) => serial === null || serial_of(d) === null || serial_of(d) === serial);
+    this.searches.set(`${vendor}:${product}`, { vendorId: vendor, productId: product, found: place >= 0 });
     if (place < 0) return { result: 0 };
     const device = candidates[place];
     try {
       await device.open();
       if (device.configuration === null) await device.selectConfiguration(1);
     } catch (error) {
-      return { result: code_of(error), place: place + 1 };
+      return { result: this.code_of(error), place: place + 1 };
     }
     const handle = this.next_handle++;
     this.open_devices.set(handle, device);
     return { result: handle };
+  }
+
+  /// The IDs whose last search found no device the page may use: the tool
+  /// ended waiting for a device the page was not granted.
+  missing() {
+    return [...this.searches.values()]
+      .filter((search) => !search.found)
+      .map(({ vendorId, productId }) => ({ vendorId, productId }));
   }
 
   async close(handle) {
@@ -94,7 +94,7 @@ export class WebUsbLink {
   /// data stage is read from or written to.
   async transfer(handle, requestType, request, value, index, data, length, timeoutMs, heap) {
     const device = this.open_devices.get(handle);
-    if (!device) return kNoDevice;
+    if (!device) return this.codes.NO_DEVICE;
     const setup = { requestType: "vendor", recipient: "device", request, value, index };
     const inward = (requestType & kDirectionIn) !== 0;
     let result;
@@ -104,21 +104,34 @@ export class WebUsbLink {
         : device.controlTransferOut(setup, heap().slice(data, data + length));
       result = await within(pending, timeoutMs, () => null);
     } catch (error) {
-      return code_of(error);
+      return this.code_of(error);
     }
     if (result === null) {
       // Closing the device is WebUSB's one way to give up on a transfer.
       await device.close().catch(() => {});
-      return kTimeout;
+      return this.codes.TIMEOUT;
     }
     const moved = this.outcome(result, inward, data, length, heap);
     this.onTransfer?.({ request, value, index, inward }, moved);
     return moved;
   }
 
+  code_of(error) {
+    switch (error?.name) {
+      // A device that went away: gone, or closed by the browser on its removal.
+      case "NotFoundError":
+      case "InvalidStateError":
+        return this.codes.NO_DEVICE;
+      case "SecurityError":
+        return this.codes.ACCESS;
+      default:
+        return this.codes.IO;
+    }
+  }
+
   outcome(result, inward, data, length, heap) {
-    if (result.status === "stall") return kPipe;
-    if (result.status === "babble") return kOverflow;
+    if (result.status === "stall") return this.codes.PIPE;
+    if (result.status === "babble") return this.codes.OVERFLOW;
     if (!inward) return result.bytesWritten;
     const bytes = new Uint8Array(result.data.buffer, result.data.byteOffset, Math.min(result.data.byteLength, length));
     heap().set(bytes, data);

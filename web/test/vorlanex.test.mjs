@@ -11,7 +11,9 @@ import { mkdtempSync, readFileSync, readdirSync, rmSync, statSync, writeFileSync
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
 import { pathToFileURL } from "node:url";
+import { StringStream } from "@codemirror/language";
 import { cases, folder, load, root, sourceBytes } from "../../tests/compare/cases.mjs";
+import { vorlanexLanguage } from "../src/highlight.js";
 
 const site = resolve(process.env.VORLANEX_SITE ?? join(root, "build-web"));
 const native = resolve(process.env.VORLANEX_NATIVE ?? join(root, "build", "bin", "vorlanex"));
@@ -100,6 +102,41 @@ test("check gives the parser's messages with their lines, as convert prints them
       assert.ok(messages.some((m) => m.line === line && m.text.startsWith(`error: line ${line}: `)), String(line));
     }
   }
+});
+
+test("check gives each message's severity as data, the grammar's capitalised Warning too", () => {
+  const cases = [
+    { text: "F1: type a\\qb\n", severities: ["warning"] },
+    { text: bad, severities: ["error"] },
+    { text: "F1: type a\\q\nbogus\n", severities: ["warning", "error", "error"] },
+  ];
+  for (const { text, severities } of cases) {
+    assert.deepEqual(vx.check(text).map((m) => m.severity), severities, String(text));
+  }
+});
+
+test("the editor highlights every duration the grammar reads as a number", () => {
+  const { streamParser } = vorlanexLanguage(vx.tables());
+  const style_of = (word) => {
+    const stream = new StringStream(word, 4, 2);
+    const style = streamParser.token(stream, streamParser.startState(2));
+    return stream.current() === word ? style : `${style} for ${stream.current()}`;
+  };
+  for (const unit of vx.tables().durationUnits) {
+    assert.deepEqual(vx.check(`sleep 2${unit}\n`), [], unit);
+    assert.equal(style_of(`2${unit}`), "number", unit);
+  }
+  assert.equal(style_of("1d2h3m4s5ms"), "number");
+});
+
+test("a run names the devices it last looked for in vain, as data", async () => {
+  const none = { getDevices: async () => [] };
+  const { configurator, bootloader } = vx.tables().usb;
+  const update = await vx.run(["update", "fw.bin"], { files: { "fw.bin": new Uint8Array(512) }, usb: none });
+  assert.equal(update.status, 1);
+  assert.deepEqual(update.missing, [configurator, bootloader]);
+  // A run that fails before it looks for a device names none.
+  assert.deepEqual((await vx.run(["update", "missing.hex"], { usb: none })).missing, []);
 });
 
 test("the keywords are those of the table of commands, synonyms included", () => {

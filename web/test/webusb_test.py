@@ -49,8 +49,11 @@ POLICY = os.path.join(POLICIES, "vorlanex-test.json")
 POLICY_LOCK = os.path.join(os.path.dirname(POLICIES), "vorlanex-test.lock")
 POLICY_NEW = os.path.join(os.path.dirname(POLICIES), "vorlanex-test.json.new")
 TIMEOUT = 60
-CONFIGURATOR = {"vendor_id": 0x1209, "product_id": 0x7661}
-BOOTLOADER = {"vendor_id": 0x16C0, "product_id": 0x05DC}
+# The controller's faces as the tool's tables have them.
+with open(os.path.join(BIN, "tables.json"), encoding="utf-8") as tables:
+    FACES = json.load(tables)["usb"]
+CONFIGURATOR = {"vendor_id": FACES["configurator"]["vendorId"], "product_id": FACES["configurator"]["productId"]}
+BOOTLOADER = {"vendor_id": FACES["bootloader"]["vendorId"], "product_id": FACES["bootloader"]["productId"]}
 
 # vx.run in the page: arguments, files (base64) -> [status, stdout (base64), stderr].
 RUN = """
