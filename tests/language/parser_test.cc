@@ -127,6 +127,22 @@ TEST(Parser, LineEndsCommentsAndLongLines) {
     EXPECT_EQ(parsed.config.string_table, (std::vector<std::string>{"a"}));
 }
 
+// Some Windows editors leave a Ctrl-Z alone on the last line; anywhere else
+// it is a byte like any other.
+TEST(Parser, ACtrlZOnTheLastLineEndsTheText) {
+    for (const char* end : {"\x1A", "\x1A\n", "\x1A\r\n", "\x1A\r"}) {
+        const auto parsed = parse_text(std::string("set a1\r\nset a2\r\n") + end);
+        ASSERT_TRUE(parsed.ok) << parsed.messages;
+        EXPECT_EQ(parsed.messages, "");
+        EXPECT_EQ(immediate_commands(parsed.config).size(), 2u);
+    }
+    for (const char* text : {"set a1\n\x1A\nset a2\n", "set a1\n\x1A\x1A\n", "set a1\n \x1A\n"}) {
+        const auto parsed = parse_text(text);
+        EXPECT_FALSE(parsed.ok) << text;
+        EXPECT_EQ(parsed.lines.back(), 2) << text;
+    }
+}
+
 // A line is one statement however long; past what the controller's tools
 // write, it is refused at its own line instead of being read in pieces.
 TEST(Parser, LinesUpTo4095BytesAreOneStatementLongerOnesAreRefused) {
