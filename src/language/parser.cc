@@ -60,6 +60,8 @@ class FileParser {
 
     bool parse(InputStream& in) {
         in.rewind();
+        definitions_.limit_expansion(kMaxSubstitutions + kMaxStatementWords +
+                                     kExpansionWorkPerByte * in.size());
         int line_number = 0;
         bool ok = true;
         while (const auto line = in.read_line()) {
