@@ -53,7 +53,7 @@ int convert(Session& session, const Words& words) {
     if (!loaded) return 1;
     std::string content;
     if (as_text) {
-        const bool printed = Config_print(config, content, messages);
+        const bool printed = Config_print(config, content, messages, kMaxTextInput);
         print(messages);
         if (!printed) return 1;
     } else {
