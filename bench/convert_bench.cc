@@ -65,6 +65,68 @@ void BM_ConvertTextToImage(benchmark::State& state) {
 }
 BENCHMARK(BM_ConvertTextToImage)->Arg(1000)->Arg(8000)->Arg(64000)->Unit(benchmark::kMillisecond);
 
+// Parses the text and answers whether it was accepted.
+bool parse_text(const std::string& text) {
+    Config config;
+    Definitions definitions;
+    Messages messages;
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+    return Config_load(config, {bytes, text.size()}, definitions, messages, false);
+}
+
+// N chained definitions, K0 = K1 to K(N-1) = F1, and N lines that use the
+// head of the chain as their key.
+std::string chained_keys(int lines) {
+    std::string text;
+    for (int i = 0; i + 1 < lines; ++i)
+        text += "K" + std::to_string(i) + " = K" + std::to_string(i + 1) + "\n";
+    text += "K" + std::to_string(lines - 1) + " = F1\n";
+    for (int i = 0; i < lines; ++i) text += "K0: requires 1\n";
+    return text;
+}
+
+// A symbol of 16 384 words, doubled up from one, and lines that use it; the
+// text is refused once its lines have spent what its length allows.
+std::string fan_out(int lines) {
+    std::string text = "W0 = x\n";
+    for (int i = 1; i <= 14; ++i)
+        text += "W" + std::to_string(i) + " = W" + std::to_string(i - 1) + " W" +
+                std::to_string(i - 1) + "\n";
+    for (int i = 0; i < lines; ++i) text += "set a1 1 W14\n";
+    return text;
+}
+
+void run_parse(benchmark::State& state, const std::string& text, bool accepted) {
+    for (auto _ : state) {
+        if (parse_text(text) != accepted) {
+            state.SkipWithError("the text was not parsed as expected");
+            return;
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+    state.SetComplexityN(state.range(0));
+}
+
+void BM_ChainedDefinitionsAsKeys(benchmark::State& state) {
+    run_parse(state, chained_keys(static_cast<int>(state.range(0))), true);
+}
+BENCHMARK(BM_ChainedDefinitionsAsKeys)
+    ->Arg(1000)
+    ->Arg(8000)
+    ->Arg(64000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
+
+void BM_SymbolFanningOut(benchmark::State& state) {
+    run_parse(state, fan_out(static_cast<int>(state.range(0))), false);
+}
+BENCHMARK(BM_SymbolFanningOut)
+    ->Arg(1000)
+    ->Arg(8000)
+    ->Arg(64000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
+
 }  // namespace
 }  // namespace vorlanex
 

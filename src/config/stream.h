@@ -28,6 +28,7 @@ class InputStream {
     void rewind() { pos_ = 0; }
     std::size_t position() const { return pos_; }
     bool at_end() const { return pos_ >= bytes_.size(); }
+    std::size_t size() const { return bytes_.size(); }
 
     /// The next line, up to and including its line feed (the last line may
     /// have none); none at the end of the input.

@@ -1,6 +1,7 @@
 #include "language/keys.h"
 
 #include <unordered_set>
+#include <vector>
 
 #include "config/config.h"
 #include "strings/numbers.h"
@@ -146,27 +147,34 @@ NumberOutcome read_key_number(std::uint8_t& code, std::string_view text, bool do
 bool Key_parse(std::uint8_t& code, std::string_view text, const Definitions& definitions,
                Messages& messages) {
     // A definition's text is itself a key specification; follow the chain,
-    // refusing one that comes back to a name it has already passed.
+    // refusing one that comes back to a name it has already passed. Every
+    // definition passed on the way to a code keeps it, so that a long chain
+    // is followed once, not at every use.
     std::unordered_set<std::string_view> followed;
+    std::vector<const Definition*> passed;
+    const auto found = [&passed, &code](std::uint8_t value) {
+        code = value;
+        for (const Definition* definition : passed) definition->key = value;
+        return true;
+    };
     for (;;) {
         const bool dollar = text.starts_with('$');
         const std::string_view rest = dollar ? text.substr(1) : text;
         switch (read_key_number(code, rest, dollar, messages)) {
             case NumberOutcome::Accepted:
-                return true;
+                return found(code);
             case NumberOutcome::Reserved:
                 return false;
             case NumberOutcome::NoNumber:
                 break;
         }
-        if (const Symbol* symbol = find_symbol(rest)) {
-            code = symbol->code;
-            return true;
-        }
+        if (const Symbol* symbol = find_symbol(rest)) return found(symbol->code);
         const Definition* definition = definitions.find(rest);
         if (definition == nullptr) return false;
+        if (definition->key) return found(*definition->key);
         if (!followed.insert(definition->name).second)
             return messages.fail(self_reference(definition->name));
+        passed.push_back(definition);
         text = definition->text;
     }
 }

@@ -42,6 +42,12 @@ std::string_view content_of(std::string_view line) {
     return line;
 }
 
+// Some Windows editors still end a text with a Ctrl-Z on a line of its own,
+// the end-of-file mark of old systems: it ends the text, as it did there.
+bool is_end_of_file_mark(std::string_view line) {
+    return content_of(line) == "\x1A";
+}
+
 // One line at a time, with everything the parse of the lines shares.
 class FileParser {
   public:
@@ -54,10 +60,13 @@ class FileParser {
 
     bool parse(InputStream& in) {
         in.rewind();
+        definitions_.limit_expansion(kMaxSubstitutions + kMaxStatementWords +
+                                     kExpansionWorkPerByte * in.size());
         int line_number = 0;
         bool ok = true;
         while (const auto line = in.read_line()) {
             messages_.set_line(++line_number);
+            if (in.at_end() && is_end_of_file_mark(*line)) break;
             if (!parse_line(*line)) {
                 ok = false;
                 break;

@@ -119,6 +119,43 @@ bool Command_print(const Config& config, const Command& command, bool immediate,
     return true;
 }
 
+namespace {
+
+// Port letters run from 'a' up to '~'; a port past them would be written as a
+// control byte or half of a character, which no reader should get.
+constexpr std::uint8_t kLastPortWithLetter = '~' - 'a';
+
+bool writes_port(const CommandInfo& info) {
+    return info.writes == Writes::Line || info.writes == Writes::LineValue ||
+           info.writes == Writes::Unknown;
+}
+
+bool check_port_letter(const Binding& binding, const Command& command, Messages& messages) {
+    if (!writes_port(command_info(command.action)) || command.port <= kLastPortWithLetter)
+        return true;
+    return messages.fail(format("error: a command of the binding for $%02X names port %u, "
+                                "which has no letter to write",
+                                binding.key, command.port));
+}
+
+// The reader joins every binding of a key into one, which takes no more
+// commands than one binding holds.
+bool check_commands_per_key(const Config& config, Messages& messages) {
+    std::array<std::size_t, 256> commands{};
+    for (const Binding& binding : config.bindings) {
+        std::size_t& count = commands[binding.key];
+        count += binding.commands.size();
+        if (count > kMaxCommandsPerBinding) {
+            return messages.fail(format(
+                "error: the records for $%02X hold more than %zu commands, the most one key takes",
+                binding.key, kMaxCommandsPerBinding));
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
 bool Binding_print(const Config& config, const Binding& binding, std::string& out,
                    Messages& messages) {
     const bool immediate = binding.key == KEY_IMMEDIATE;
@@ -127,6 +164,7 @@ bool Binding_print(const Config& config, const Binding& binding, std::string& ou
         appendf(out, "requires %dx\n", binding.times);
     }
     for (const Command& command : binding.commands) {
+        if (!check_port_letter(binding, command, messages)) return false;
         const std::size_t line_start = out.size();
         if (!immediate) Key_print(binding.key, out);
         if (!Command_print(config, command, immediate, out, messages)) return false;
@@ -140,10 +178,20 @@ bool Binding_print(const Config& config, const Binding& binding, std::string& ou
     return true;
 }
 
-bool Config_print(const Config& config, std::string& out, Messages& messages) {
+bool Config_print(const Config& config, std::string& out, Messages& messages,
+                  std::size_t max_size) {
+    if (!check_commands_per_key(config, messages)) return false;
+    const std::size_t start = out.size();
     if (config.expansion) Expansion_print(*config.expansion, out);
     for (const Binding& binding : config.bindings) {
         if (!Binding_print(config, binding, out, messages)) return false;
+        // Checked as it grows, so that a huge image never becomes all its text.
+        if (out.size() - start > max_size) {
+            return messages.fail(format(
+                "error: the text of the configuration would be longer than %zu bytes, "
+                "more than the tool reads",
+                max_size));
+        }
     }
     return true;
 }

@@ -5,6 +5,7 @@
 // text reads back as the same bytes.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "config/config.h"
@@ -13,10 +14,13 @@
 namespace vorlanex {
 
 /// Appends the text of the whole configuration. False, with an "error: "
-/// message, when a command refers to an entry beyond its table or a line
-/// would be longer than the reader takes (possible only in a configuration
-/// read from an image); `out` is then incomplete.
-bool Config_print(const Config& config, std::string& out, Messages& messages);
+/// message, when a command refers to an entry beyond its table, names a port
+/// that has no letter, a key has more commands than the reader takes for it,
+/// a line would be longer than the reader takes, or the text would be longer
+/// than `max_size` (possible only in a configuration read from an image);
+/// `out` is then incomplete.
+bool Config_print(const Config& config, std::string& out, Messages& messages,
+                  std::size_t max_size = SIZE_MAX);
 
 void Expansion_print(const Expansion& expansion, std::string& out);
 bool Binding_print(const Config& config, const Binding& binding, std::string& out,

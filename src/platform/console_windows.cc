@@ -11,6 +11,25 @@
 
 namespace vorlanex {
 
+namespace {
+
+UINT console_code_page_before = 0;
+
+void restore_console_code_page() {
+    ::SetConsoleOutputCP(console_code_page_before);
+}
+
+// Messages are UTF-8, so that names in any script show as written; a console
+// shows them so only with its output code page set to UTF-8. The console
+// outlives the tool, so its own code page comes back at exit.
+void use_utf8_console() {
+    console_code_page_before = ::GetConsoleOutputCP();
+    if (console_code_page_before == 0 || console_code_page_before == CP_UTF8) return;
+    if (::SetConsoleOutputCP(CP_UTF8)) std::atexit(restore_console_code_page);
+}
+
+}  // namespace
+
 // The C runtime turns LF into CR LF and stops reading at 0x1A in text mode:
 // an image on standard output or input would not be the same bytes. A stream
 // the tool was started without gets NUL the wrong way round (write-only for
@@ -28,6 +47,7 @@ void prepare_standard_streams() {
         }
         ::_setmode(fd, _O_BINARY);
     }
+    use_utf8_console();
 }
 
 // A command prompt answers a query of its title with no room for it by 0

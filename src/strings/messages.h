@@ -55,8 +55,9 @@ void print(const Messages& messages, std::FILE* out = stderr);
 [[gnu::format(VORLANEX_PRINTF, 1, 2)]] std::string format(const char* format, ...);
 
 /// The word as messages quote it: in single quotes, with every byte that a
-/// terminal could take for something else (controls, DEL, bytes past ASCII)
-/// written as \xNN, since words come from files that anybody may have written.
+/// terminal could take for something else (C0 and C1 controls, DEL, bytes of
+/// invalid UTF-8) written as \xNN, since words come from files that anybody
+/// may have written. Names in any script stay as they are.
 std::string quote(std::string_view word);
 /// The same escapes without the quotes, for names that messages print bare.
 std::string printable(std::string_view text);

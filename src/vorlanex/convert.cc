@@ -39,7 +39,7 @@ std::optional<Bytes> read_convert_input(const Words& words, bool to_stdout) {
 std::optional<std::string> converted(const Config& config, bool as_text, Messages& messages) {
     std::string content;
     if (as_text) {
-        if (!Config_print(config, content, messages)) return std::nullopt;
+        if (!Config_print(config, content, messages, kMaxTextInput)) return std::nullopt;
         return content;
     }
     Bytes image;

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <string>
+
 #include "language/expansion.h"
 #include "parse_helpers.h"
 
@@ -125,6 +128,73 @@ TEST(Parser, LineEndsCommentsAndLongLines) {
     }
     const auto parsed = parse_text("A: type a#b\nset a1\n");
     EXPECT_EQ(parsed.config.string_table, (std::vector<std::string>{"a"}));
+}
+
+// Texts whose every line reuses a long chain of definitions or a symbol of
+// thousands of words: the work grows with the text, never with its square,
+// and a text that would spend more than its length allows is refused at the
+// line that passes it.
+struct WorkCase {
+    const char* name;
+    std::string text;
+    bool ok;
+    int last_line;  ///< of the last message; 0 when none
+};
+
+std::string chain_used_as_key(int n) {
+    std::string text;
+    for (int i = 0; i + 1 < n; ++i)
+        text += "K" + std::to_string(i) + " = K" + std::to_string(i + 1) + "\n";
+    text += "K" + std::to_string(n - 1) + " = F1\n";
+    for (int i = 0; i < n; ++i) text += "K0: requires 1\n";
+    return text;
+}
+
+std::string fan_out_used(int n) {
+    std::string text = "W0 = x\n";
+    for (int i = 1; i <= 14; ++i)
+        text += "W" + std::to_string(i) + " = W" + std::to_string(i - 1) + " W" +
+                std::to_string(i - 1) + "\n";
+    for (int i = 0; i < n; ++i) text += "set a1 1 W14\n";
+    return text;
+}
+
+TEST(Parser, DefinitionsCostWorkThatGrowsWithTheText) {
+    for (const WorkCase& c : {WorkCase{"chain", chain_used_as_key(20000), true, 0},
+                              WorkCase{"fan-out", fan_out_used(20000), false, 70}}) {
+        const auto start = std::chrono::steady_clock::now();
+        const auto parsed = parse_text(c.text);
+        const auto elapsed = std::chrono::steady_clock::now() - start;
+        EXPECT_EQ(parsed.ok, c.ok) << c.name << ": " << parsed.messages.substr(0, 300);
+        // Quadratic work took minutes here; linear work takes milliseconds.
+        EXPECT_LT(elapsed, std::chrono::seconds(5)) << c.name;
+        if (c.ok) continue;
+        ASSERT_FALSE(parsed.lines.empty()) << c.name;
+        EXPECT_EQ(parsed.lines.back(), c.last_line) << c.name;
+        EXPECT_TRUE(parsed.messages.starts_with(
+            "error: line 70: the symbols of the text expand to more than "))
+            << parsed.messages;
+    }
+    // Within its share, a text uses its symbols as before.
+    const auto parsed = parse_text(fan_out_used(3));
+    ASSERT_TRUE(parsed.ok) << parsed.messages.substr(0, 300);
+    EXPECT_EQ(immediate_commands(parsed.config).size(), 3u);
+}
+
+// Some Windows editors leave a Ctrl-Z alone on the last line; anywhere else
+// it is a byte like any other.
+TEST(Parser, ACtrlZOnTheLastLineEndsTheText) {
+    for (const char* end : {"\x1A", "\x1A\n", "\x1A\r\n", "\x1A\r"}) {
+        const auto parsed = parse_text(std::string("set a1\r\nset a2\r\n") + end);
+        ASSERT_TRUE(parsed.ok) << parsed.messages;
+        EXPECT_EQ(parsed.messages, "");
+        EXPECT_EQ(immediate_commands(parsed.config).size(), 2u);
+    }
+    for (const char* text : {"set a1\n\x1A\nset a2\n", "set a1\n\x1A\x1A\n", "set a1\n \x1A\n"}) {
+        const auto parsed = parse_text(text);
+        EXPECT_FALSE(parsed.ok) << text;
+        EXPECT_EQ(parsed.lines.back(), 2) << text;
+    }
 }
 
 // A line is one statement however long; past what the controller's tools

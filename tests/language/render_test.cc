@@ -108,6 +108,69 @@ TEST(Render, LinesTheReaderWouldSplitAreRefused) {
               "error: the text of a binding for $11 is too long to write as one line\n");
 }
 
+// Crafted images whose text could not be read back: a port byte that would be
+// written as a control byte, a key whose records hold more commands than the
+// reader takes for one key, a text longer than the tool reads. Each is
+// refused with a message, and nothing of the refused part is written.
+struct RefusedCase {
+    const char* name;
+    Config config;
+    std::size_t max_size;
+    const char* message;
+};
+
+Config two_records_for(std::uint8_t key, std::size_t commands_each) {
+    Config config;
+    for (int i = 0; i < 2; ++i) {
+        Binding& binding = config.bindings.emplace_back();
+        binding.key = key;
+        binding.commands.assign(commands_each, Command{ACTION_BOOT, 0, 0xFF, 0xFF, 0});
+    }
+    return config;
+}
+
+TEST(Render, TextThatWouldNotReadBackIsRefused) {
+    const RefusedCase cases[] = {
+        {"ESC as port letter", config_with(0x11, Command{ACTION_SET, 0xBA, 0x08, 1, 0}), SIZE_MAX,
+         "error: a command of the binding for $11 names port 186, which has no letter to write\n"},
+        {"NUL as port letter", config_with(KEY_IMMEDIATE, Command{30, 0x9F, 0xFF, 0xFF, 0}),
+         SIZE_MAX,
+         "error: a command of the binding for $FE names port 159, which has no letter to write\n"},
+        {"DEL as port letter", config_with(0x11, Command{ACTION_TRISTATE, 30, 0x01, 1, 0}),
+         SIZE_MAX,
+         "error: a command of the binding for $11 names port 30, which has no letter to write\n"},
+        {"one key in two records", two_records_for(0x11, 128), SIZE_MAX,
+         "error: the records for $11 hold more than 255 commands, the most one key takes\n"},
+        {"longer than the tool reads", two_records_for(0x11, 100), 1000,
+         "error: the text of the configuration would be longer than 1000 bytes, more than the "
+         "tool reads\n"},
+    };
+    for (const RefusedCase& c : cases) {
+        std::string out;
+        Messages messages;
+        EXPECT_FALSE(Config_print(c.config, out, messages, c.max_size)) << c.name;
+        EXPECT_EQ(messages.joined(), c.message) << c.name;
+        EXPECT_EQ(out.find('\x1B'), std::string::npos) << c.name;
+        EXPECT_EQ(out.find('\0'), std::string::npos) << c.name;
+    }
+}
+
+// What the language has no words for is written as before: ports up to the
+// last letter, records of one key that fit one key, a text of exactly the size.
+TEST(Render, PortsWithLettersAndKeysWithinTheirLimitAreWritten) {
+    EXPECT_EQ(render(config_with(0x11, Command{ACTION_TRISTATE, 29, 0x01, 1, 0})),
+              "$11: requires 1x\n$11: tristate port ~ bit 0 \n");
+    const Config fits = two_records_for(0x11, 127);
+    const std::string text = render(fits);
+    std::string out;
+    Messages messages;
+    EXPECT_TRUE(Config_print(fits, out, messages, text.size()));
+    EXPECT_EQ(out, text);
+    const auto reread = parse_text(text);
+    ASSERT_TRUE(reread.ok) << reread.messages;
+    EXPECT_EQ(reread.config.bindings.at(0).commands.size(), 254u);
+}
+
 // Text that the parser accepts renders to text that parses to the same image.
 TEST(Render, RenderedTextReadsBackToTheSameImage) {
     const char* const texts[] = {

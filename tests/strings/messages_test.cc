@@ -17,10 +17,42 @@ TEST(Messages, KeepTheirOrderAndTheirLines) {
 
 TEST(Messages, QuotedWordsCannotSteerTheTerminal) {
     EXPECT_EQ(quote("RUNSTOP"), "'RUNSTOP'");
-    EXPECT_EQ(quote(std::string("\x1B[2J\x07\x7F\x9B\xC3\xA9\0", 10)),
-              "'\\x1B[2J\\x07\\x7F\\x9B\\xC3\\xA9\\x00'");
+    EXPECT_EQ(quote(std::string("\x1B[2J\x07\x7F\x9B\0", 8)),
+              "'\\x1B[2J\\x07\\x7F\\x9B\\x00'");
     EXPECT_EQ(word_error("", "invalid command"), "error: '': invalid command");
 }
+
+struct PrintableCase {
+    const char* text;
+    const char* shown;
+};
+
+class Printable : public ::testing::TestWithParam<PrintableCase> {};
+
+// Names in any script are shown as written; controls, C1 controls in their
+// UTF-8 form included, and bytes of broken sequences are escaped.
+TEST_P(Printable, KeepsUtf8AndEscapesControlsAndBrokenSequences) {
+    EXPECT_EQ(printable(GetParam().text), GetParam().shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, Printable,
+    ::testing::Values(PrintableCase{"caf\xC3\xA9", "caf\xC3\xA9"},         // é
+                      PrintableCase{"\xD0\x9A\xD0\xBB", "\xD0\x9A\xD0\xBB"},  // Cyrillic
+                      PrintableCase{"\xE9\x8D\xB5", "\xE9\x8D\xB5"},             // CJK
+                      PrintableCase{"\xF0\x9F\x8E\xB9", "\xF0\x9F\x8E\xB9"},   // emoji
+                      PrintableCase{"\xC2\xA0x", "\xC2\xA0x"},                 // U+00A0
+                      PrintableCase{"\xC2\x9B" "2J", "\\xC2\\x9B2J"},          // U+009B CSI
+                      PrintableCase{"\xC2\x80", "\\xC2\\x80"},                 // U+0080
+                      PrintableCase{"\xC3", "\\xC3"},                           // cut short
+                      PrintableCase{"\xC3(", "\\xC3("},
+                      PrintableCase{"\xC0\xAF", "\\xC0\\xAF"},                 // overlong
+                      PrintableCase{"\xE0\x80\xAF", "\\xE0\\x80\\xAF"},       // overlong
+                      PrintableCase{"\xED\xA0\x80", "\\xED\\xA0\\x80"},       // surrogate
+                      PrintableCase{"\xF4\x90\x80\x80", "\\xF4\\x90\\x80\\x80"},  // > U+10FFFF
+                      PrintableCase{"\xFF\xFE", "\\xFF\\xFE"},
+                      PrintableCase{"\xE9\x8D", "\\xE9\\x8D"},                 // cut short
+                      PrintableCase{"a\x1B" "b\x7F", "a\\x1Bb\\x7F"}));
 
 }  // namespace
 }  // namespace vorlanex

@@ -105,6 +105,12 @@ INSTANTIATE_TEST_SUITE_P(
                  {"convert", "FILE", "/dev/null"},
                  "error: '\\xFF\\xFE\\x1B[2J\\x7F': invalid command\n",
                  2},
+        // Names in any script are shown as written.
+        BadInput{"utf8.conf",
+                 "Gr\xC3\xB6\xC3\x9F" "e set a3\n",
+                 {"convert", "FILE", "/dev/null"},
+                 "error: 'Gr\xC3\xB6\xC3\x9F" "e': invalid command\n",
+                 2},
         BadInput{"long-line.conf",
                  std::string(5000, 'x'),
                  {"convert", "FILE", "/dev/null"},
