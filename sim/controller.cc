@@ -196,6 +196,12 @@ Answer Controller::faulty_request(const Fault& fault, const SetupPacket& setup,
         answer.hang = true;
         return answer;
     }
+    if (fault.misread_offset) {
+        Answer answer = face_request(setup, out_data);
+        const std::size_t offset = setup.value | static_cast<std::size_t>(setup.index) << 16;
+        if (offset == *fault.misread_offset && !answer.reply.empty()) answer.reply[0] ^= 0xFF;
+        return answer;
+    }
     if (!fault.short_count) return stall();
     if (!setup.is_in()) return accept(std::min(out_data.size(), *fault.short_count));
     Answer answer = face_request(setup, out_data);
@@ -246,6 +252,13 @@ Answer Controller::bootloader_request(const SetupPacket& setup,
                 flash_.resize(offset + out_data.size(), 0xFF);
             std::copy(out_data.begin(), out_data.end(), flash_.begin() + static_cast<long>(offset));
             return accept(out_data.size());
+        }
+        case USBASP_READFLASH: {
+            const std::size_t offset = setup.value | static_cast<std::size_t>(setup.index) << 16;
+            std::vector<std::uint8_t> bytes(setup.length, 0xFF);
+            for (std::size_t i = 0; i < bytes.size() && offset + i < flash_.size(); ++i)
+                bytes[i] = flash_[offset + i];
+            return reply(std::move(bytes), setup.length);
         }
         case USBASP_DISCONNECT:
             return accept(out_data.size(), Face::Configurator);

@@ -56,6 +56,9 @@ struct Fault {
     std::optional<std::size_t> short_count;  ///< none: stall (or hang)
     bool hang = false;                       ///< never answered: the program's time-out runs
     std::optional<std::size_t> vanish_after = std::nullopt;  ///< answered as usual, then gone
+    /// Answered as usual, but the IN reply for this offset (wIndex << 16 |
+    /// wValue) comes back with its first byte inverted: flash misread.
+    std::optional<std::size_t> misread_offset = std::nullopt;
 };
 
 /// What the controller makes of one control transfer.

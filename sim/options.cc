@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "device/protocol.h"
 #include "platform/timescale.h"
 
 namespace vorlanex::sim {
@@ -34,6 +35,8 @@ void usage() {
         "  --hang [FACE:]REQ     it never answers request REQ (the program's time-out runs)\n"
         "  --vanish [FACE:]REQ[=N] it answers request REQ, but vanishes for good once it\n"
         "                        has answered it N times (1)\n"
+        "  --misread OFFSET      the bootloader reads the flash block at OFFSET back with\n"
+        "                        its first byte inverted\n"
         "  --identification TEXT the identification text (default: \"vorlanex-sim\"\n"
         "                        and the serial number)\n"
         "  --log FILE            one line per vendor request received:\n"
@@ -63,6 +66,7 @@ enum OptionCode {
     kShort,
     kHang,
     kVanish,
+    kMisread,
     kIdentification,
     kLog,
     kLogTimes,
@@ -71,7 +75,7 @@ enum OptionCode {
     kHelp,
 };
 
-constexpr std::array<option, 21> kLongOptions = {{
+constexpr std::array<option, 22> kLongOptions = {{
     {"start", required_argument, nullptr, kStart},
     {"serial", required_argument, nullptr, kSerial},
     {"no-serial", no_argument, nullptr, kNoSerial},
@@ -86,6 +90,7 @@ constexpr std::array<option, 21> kLongOptions = {{
     {"short", required_argument, nullptr, kShort},
     {"hang", required_argument, nullptr, kHang},
     {"vanish", required_argument, nullptr, kVanish},
+    {"misread", required_argument, nullptr, kMisread},
     {"identification", required_argument, nullptr, kIdentification},
     {"log", required_argument, nullptr, kLog},
     {"log-times", no_argument, nullptr, kLogTimes},
@@ -228,6 +233,16 @@ bool apply_option(Options& options, int code, const char* argument,
             const std::optional<Fault> fault = fault_option(code, argument);
             if (!fault) return complain("not a request", argument);
             options.faults.push_back(*fault);
+            return true;
+        }
+        case kMisread: {
+            const std::optional<unsigned long> offset = parse_count(argument);
+            if (!offset) return complain("not a flash offset", argument);
+            Fault fault;
+            fault.face = Face::Bootloader;
+            fault.request = USBASP_READFLASH;
+            fault.misread_offset = *offset;
+            options.faults.push_back(fault);
             return true;
         }
         case kIdentification:

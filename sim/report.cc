@@ -4,9 +4,9 @@
 
 #include "config/image.h"
 #include "config/stream.h"
+#include "device/protocol.h"
 #include "language/render.h"
 #include "sim/text.h"
-#include "device/protocol.h"
 
 namespace vorlanex::sim {
 

@@ -11,8 +11,8 @@
 #include <filesystem>
 #include <string_view>
 
-#include "sim/text.h"
 #include "platform/timescale.h"
+#include "sim/text.h"
 
 extern char** environ;
 
@@ -177,8 +177,8 @@ void run_under_preload(char** argv) {
     ::setenv("LD_PRELOAD", with_preload.c_str(), 1);
     // A build with AddressSanitizer refuses a library preloaded before it.
     const char* asan = std::getenv("ASAN_OPTIONS");
-    ::setenv("ASAN_OPTIONS", with_added("", asan, "verify_asan_link_order=0", ':').substr(1).c_str(),
-             1);
+    ::setenv("ASAN_OPTIONS",
+             with_added("", asan, "verify_asan_link_order=0", ':').substr(1).c_str(), 1);
     ::execv("/proc/self/exe", argv);
     std::fprintf(stderr, "vorlanex-sim: cannot run itself under %s: %s\n", kPreload.data(),
                  std::strerror(errno));

@@ -23,7 +23,7 @@ struct UsbDeviceSpec {
     int address = 2;  ///< device address on the bus
     std::vector<std::uint8_t> descriptors;
     Controller::Strings strings;  ///< what sysfs shows besides the descriptors
-    bool openable = true;  ///< false: a directory stands where the device node should be
+    bool openable = true;         ///< false: a directory stands where the device node should be
 };
 
 class Testbed {

@@ -31,8 +31,8 @@ bool one_controller_chosen(DeviceLink& link, Devices& devices) {
     const std::size_t waiting = link.count(devices.usbasp);
     if (running + waiting <= 1) return true;
     std::fprintf(stderr,
-                 "error: %zu controllers are attached, %zu running and %zu in its bootloader, "
-                 "and none is selected\n"
+                 "error: %zu controllers are attached (%zu running, %zu in a bootloader) and "
+                 "none is selected\n"
                  "hint: choose one with -d usb:SERIAL (its serial number), or unplug the "
                  "others; a controller in its bootloader has no serial number, so unplug the "
                  "others to update it\n",

@@ -44,7 +44,6 @@ std::optional<Firmware> convert_hex(const std::string& path, const Bytes& text) 
 // The read limit has kept the file within the flash.
 std::optional<Firmware> take_binary(Bytes bytes) {
     const auto size = static_cast<std::uint32_t>(bytes.size());
-    if (size != 0) std::fprintf(stderr, "Read %u bytes\n", size);
     return Firmware{std::move(bytes), 0, size};
 }
 
@@ -96,37 +95,40 @@ FirmwareBlock make_block(const Firmware& firmware, std::uint32_t offset) {
 
 }  // namespace
 
-std::optional<Firmware> load_firmware(const std::string& path, bool force) {
+std::optional<Firmware> load_firmware(const std::string& path) {
     auto bytes = read_input(path, read_limit(path), Dash::FileName);
     if (!bytes) return std::nullopt;
-    const Bytes file = *bytes;
     auto firmware = convert_firmware(path, std::move(*bytes));
     if (firmware && firmware->size == 0) {
         std::fprintf(stderr, "error: no firmware data in %s\n", printable(path).c_str());
         return std::nullopt;
     }
-    if (!firmware) return std::nullopt;
-    if (const auto refused = recognise_not_firmware(path, file, *firmware)) {
-        if (force) {
-            std::fprintf(stderr, "warning: %s\n", refused->looks_like.c_str());
-            return firmware;
-        }
-        std::fprintf(stderr, "error: %s\nhint: %s\n", refused->looks_like.c_str(),
-                     refused->meant.c_str());
-        return std::nullopt;
-    }
     return firmware;
 }
 
+bool accept_firmware(const std::string& path, const Firmware& firmware, bool force) {
+    if (const auto refused = recognise_not_firmware(path, firmware)) {
+        if (!force) {
+            std::fprintf(stderr, "error: %s\nhint: %s\n", refused->looks_like.c_str(),
+                         refused->meant.c_str());
+            return false;
+        }
+        std::fprintf(stderr, "warning: %s\n", refused->looks_like.c_str());
+    }
+    if (ends_with(path, ".bin")) std::fprintf(stderr, "Read %u bytes\n", firmware.size);
+    return true;
+}
+
 std::optional<NotFirmware> recognise_not_firmware(const std::string& path,
-                                                  std::span<const std::uint8_t> file,
                                                   const Firmware& firmware) {
+    // A .bin file's image is the file itself.
+    const std::span<const std::uint8_t> file = firmware.image;
     const std::string name = printable(path);
     if (ends_with(path, ".bin")) {
         if (file.size() >= 2 && file[0] == CONFIG_MAGIC[0] && file[1] == CONFIG_MAGIC[1]) {
-            return NotFirmware{name + " is a configuration image, not firmware",
-                               "a configuration goes to the controller with: vorlanex configure " +
-                                   name};
+            return NotFirmware{
+                name + " is a configuration image, not firmware",
+                "a configuration goes to the controller with: vorlanex configure " + name};
         }
         if (is_text(file)) {
             if (looks_like_intel_hex(file)) {
@@ -140,10 +142,11 @@ std::optional<NotFirmware> recognise_not_firmware(const std::string& path,
         }
     }
     if (!starts_with_jump(firmware.image)) {
-        return NotFirmware{name + " does not start with an AVR jump (the reset vector at address "
-                                  "0), so it is no firmware for the controller",
-                           "if you are sure it is, write it anyway: vorlanex --force update " +
-                               name};
+        return NotFirmware{
+            name +
+                " does not start with an AVR jump (the reset vector at address "
+                "0), so it is no firmware for the controller",
+            "if you are sure it is, write it anyway: vorlanex --force update " + name};
     }
     return std::nullopt;
 }

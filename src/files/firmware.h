@@ -35,10 +35,7 @@ struct Firmware {
 /// a .hex beyond kMaxTextInput), its name ends in neither .bin nor .hex (any
 /// case), the Intel HEX conversion fails, or the image holds no data: nothing
 /// may then be sent to the controller.
-/// With `force`, a file that does not look like firmware (see
-/// recognise_not_firmware) is loaded after its message as a warning;
-/// without, it is refused after its message as an error and its hint.
-std::optional<Firmware> load_firmware(const std::string& path, bool force = false);
+std::optional<Firmware> load_firmware(const std::string& path);
 
 /// Why a firmware file is no firmware for the controller: what it looks
 /// like (the rest of an error line) and the command the user probably meant
@@ -54,8 +51,12 @@ struct NotFirmware {
 /// jump (JMP or RJMP) is refused as well. None when the file looks like
 /// firmware.
 std::optional<NotFirmware> recognise_not_firmware(const std::string& path,
-                                                  std::span<const std::uint8_t> file,
                                                   const Firmware& firmware);
+/// Whether the loaded firmware may be written: what does not look like
+/// firmware is refused (an error and a hint), or with `force` written after
+/// the same words as a warning. A .bin that is written gets "Read N bytes",
+/// as Intel HEX got its "Parsed" line.
+bool accept_firmware(const std::string& path, const Firmware& firmware, bool force);
 
 struct FirmwareBlock {
     std::uint32_t offset = 0;  ///< flash address of the first byte

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "files/flash_helpers.h"
 #include "intelhex/intelhex.h"
 #include "support/temp_dir.h"
-#include "files/flash_helpers.h"
 
 namespace vorlanex {
 namespace {
@@ -86,6 +86,64 @@ TEST(LoadFirmware, ReadsEitherFormAndRefusesWhatCannotBeSent) {
         if (!firmware) continue;
         EXPECT_EQ(firmware->start, c.start) << c.file;
         EXPECT_EQ(firmware->size, c.size) << c.file;
+    }
+}
+
+// What reaches the flash must be firmware: a file that plainly is not is
+// refused before anything is sent, unless forced.
+TEST(AcceptFirmware, RefusesWhatIsNoFirmwareUnlessForced) {
+    const std::string jmp("\x0c\x94\x34\x00rest", 8);
+    const struct {
+        const char* file;
+        std::string content;
+        const char* refusal;  // "@" stands for the file's path; empty: accepted
+        const char* meant;
+    } cases[] = {
+        {"fw.bin", jmp, "", ""},
+        {"rjmp.bin", std::string("\x2f\xc0\xff\xff", 4), "", ""},
+        {"far.bin", std::string("\x0d\x95\x00\x00", 4), "", ""},  // JMP, address bits set
+        {"hello.bin", std::string("\x1c\xcf\x20\x01\x01\x0c\0\0\0\0\xff", 11),
+         "@ is a configuration image, not firmware",
+         "a configuration goes to the controller with: vorlanex configure @"},
+        {"README.bin", "# vorlanex\n\nThe tool.\r\n", "@ is text, not firmware",
+         "a configuration text goes to the controller with: vorlanex configure @"},
+        {"fw.bin", "\n:0200000001FEFF\n:00000001FF\n", "@ is Intel HEX text, not a binary image",
+         "name it .hex and run: vorlanex update NAME.hex"},
+        {"random.bin", std::string("\x12\x34\x00\xff", 4),
+         "@ does not start with an AVR jump (the reset vector at address 0), so it is no "
+         "firmware for the controller",
+         "if you are sure it is, write it anyway: vorlanex --force update @"},
+        {"above.hex", ":03012300070809C1\n:00000001FF\n",
+         "@ does not start with an AVR jump (the reset vector at address 0), so it is no "
+         "firmware for the controller",
+         "if you are sure it is, write it anyway: vorlanex --force update @"},
+    };
+    const testing::TempDir dir;
+    for (const auto& c : cases) {
+        const std::string path = dir.write(c.file, c.content);
+        ::testing::internal::CaptureStderr();
+        const auto firmware = load_firmware(path);
+        ::testing::internal::GetCapturedStderr();
+        ASSERT_TRUE(firmware) << c.file;
+        const std::string read =
+            ends_with(path, ".bin") ? "Read " + std::to_string(c.content.size()) + " bytes\n" : "";
+        const std::string refusal = replace_all(c.refusal, "@", path);
+        for (const bool force : {false, true}) {
+            ::testing::internal::CaptureStderr();
+            const bool accepted = accept_firmware(path, *firmware, force);
+            const std::string err = ::testing::internal::GetCapturedStderr();
+            if (refusal.empty()) {
+                EXPECT_TRUE(accepted) << c.file;
+                EXPECT_EQ(err, read);
+            } else if (force) {
+                EXPECT_TRUE(accepted) << c.file;
+                EXPECT_EQ(err, "warning: " + refusal + "\n" + read);
+            } else {
+                EXPECT_FALSE(accepted) << c.file;
+                EXPECT_EQ(
+                    err, "error: " + refusal + "\nhint: " + replace_all(c.meant, "@", path) + "\n");
+            }
+        }
     }
 }
 

@@ -1,5 +1,6 @@
 #include "support/bytes.h"
 
+#include <algorithm>
 #include <random>
 
 namespace vorlanex::testing {
@@ -23,6 +24,14 @@ std::string random_bytes(std::size_t size, unsigned seed) {
     std::string result(size, '\0');
     for (char& byte : result) byte = static_cast<char>(generator() & 0xFF);
     return result;
+}
+
+std::string firmware_bytes(std::size_t size, unsigned seed) {
+    std::string image = random_bytes(size, seed);
+    // JMP 0x0068, as a real firmware's reset vector jumps past its table.
+    const std::string jump = bytes({0x0C, 0x94, 0x34, 0x00});
+    image.replace(0, std::min(size, jump.size()), jump, 0, std::min(size, jump.size()));
+    return image;
 }
 
 const std::string kSetA3Image =

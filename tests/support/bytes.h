@@ -18,6 +18,8 @@ std::string hex(std::string_view data);
 
 /// `size` bytes of a fixed pseudo-random sequence: the same for the same seed.
 std::string random_bytes(std::size_t size, unsigned seed);
+/// Random bytes that begin with an AVR jump, as firmware does.
+std::string firmware_bytes(std::size_t size, unsigned seed);
 
 /// "set port a bit 3 1" (or "set a3 1") as an image, and its hex.
 extern const std::string kSetA3Image;

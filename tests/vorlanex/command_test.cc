@@ -232,7 +232,7 @@ TEST(Configure, NeverGuessesBetweenControllers) {
         {{"--serial", "AAA", "--serial", "BBB"},
          {"configure", file},
          1,
-         "error: 2 controllers are attached, 2 running and 0 in its bootloader, and none is "
+         "error: 2 controllers are attached (2 running, 0 in a bootloader) and none is "
          "selected\n"
          "hint: choose one with -d usb:SERIAL (its serial number), or unplug the others; a "
          "controller in its bootloader has no serial number, so unplug the others to update "

@@ -3,6 +3,7 @@
 // every failed transfer; the update leaves the bootloader alone after a failed block.
 #include <gtest/gtest.h>
 
+#include "support/bytes.h"
 #include "support/simulator.h"
 #include "support/temp_dir.h"
 
@@ -24,7 +25,7 @@ TEST(Faults, ABlockNeverAnsweredStopsTheUpdateInTheBootloader) {
     testing::TempDir dir;
     const auto result = run_simulated({"--time-scale", testing::kFastTimeScale, "--start",
                                        "bootloader", "--hang", "bootloader:6"},
-                                      {"update", dir.write("fw.bin", std::string(100, 'x'))});
+                                      {"update", dir.write("fw.bin", testing::firmware_bytes(100, 1))});
     EXPECT_EQ(result.program.status, 1);
     EXPECT_NE(result.program.err.find(
                   "error: could not send usb control message: Operation timed out\n"
