@@ -229,14 +229,29 @@ TEST(Convert, EndlessInputsEndInOneMessage) {
     }
 }
 
-TEST(Convert, AnOutputThatCannotBeWrittenIsReportedBeforeTheInputIsRead) {
+// The input is opened first, the output checked next, and only then is the
+// input read: the first name reported is the first one to fix.
+TEST(Convert, TheInputIsOpenedThenTheOutputCheckedThenTheInputRead) {
     TempDir dir;
-    const std::string out = dir.file("nodir/out.bin");
-    for (const std::string& input : {dir.file("missing.conf"), std::string("/dev/zero")}) {
-        const auto result = run_vorlanex({"convert", input, out});
-        EXPECT_EQ(result.status, 1);
-        EXPECT_EQ(result.err, out + ": No such file or directory\n");
+    const std::string missing = dir.file("missing.conf");
+    const std::string nodir = dir.file("nodir/out.bin");
+    struct Case {
+        std::string input;
+        std::string output;
+        std::string err;
+    };
+    const Case cases[] = {
+        {missing, nodir, missing + ": No such file or directory\n"},
+        {missing, dir.path(), missing + ": No such file or directory\n"},
+        {"/dev/zero", nodir, nodir + ": No such file or directory\n"},
+        {"/dev/zero", dir.path(), dir.path() + ": Is a directory\n"},
+    };
+    for (const Case& c : cases) {
+        const auto result = run_vorlanex({"convert", c.input, c.output});
+        EXPECT_EQ(result.status, 1) << c.input << " " << c.output;
+        EXPECT_EQ(result.err, c.err);
     }
+    EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{});
 }
 
 // The writer's end of a FIFO, once the program has opened it to read: the
@@ -260,7 +275,11 @@ TEST(Convert, AnEndingSignalLeavesNoTemporaryFileBehind) {
         StartedProgram program({VORLANEX_BINARY, "convert", fifo, target});
         const int writer = open_when_read(fifo, program);
         ASSERT_GE(writer, 0) << signal;
-        // The output is prepared before the input is read.
+        // The output is prepared before the input is read: the temporary
+        // file appears once the input is open.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (names_in(dir.path()).size() < 3 && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
         EXPECT_EQ(names_in(dir.path()).size(), 3u);
         kill(program.pid(), signal);
         EXPECT_EQ(program.wait(), 128 + signal);
