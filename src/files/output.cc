@@ -63,8 +63,8 @@ bool rewrite_locked(int fd, std::string_view content) {
     const auto old_size = open_file_size(fd);
     if (!old_size) return false;
     if (!reserve_space(fd, content.size())) return give_up(fd, *old_size, std::nullopt);
-    const auto overwritten =
-        read_from_start(fd, static_cast<std::size_t>(std::min<std::uint64_t>(*old_size, content.size())));
+    const auto overwritten = read_from_start(
+        fd, static_cast<std::size_t>(std::min<std::uint64_t>(*old_size, content.size())));
     if (!write_from_start(fd, content) || !resize_open_file(fd, content.size()))
         return give_up(fd, *old_size, overwritten);
     return true;
@@ -145,7 +145,7 @@ std::optional<Output> Output::open(const std::string& path) {
 // A regular file, or a new one.
 std::optional<Output> Output::open_file(const std::string& name, const std::string& target,
                                         bool exists) {
-    if (exists && ::access(target.c_str(), W_OK) != 0) {
+    if (exists && !may_write(target)) {
         report_file_error(name);
         return std::nullopt;
     }

@@ -18,6 +18,8 @@ int open_for_reading(const std::string& path);
 /// Opens an existing file for writing, neither created nor truncated; -1
 /// with errno.
 int open_for_writing(const std::string& path);
+/// Whether this process may write the existing file; false with errno.
+bool may_write(const std::string& path);
 /// Opens an existing file for reading and writing, neither created nor
 /// truncated; -1 with errno.
 int open_for_rewriting(const std::string& path);

@@ -87,6 +87,10 @@ int open_for_writing(const std::string& path) {
     return ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
 }
 
+bool may_write(const std::string& path) {
+    return ::access(path.c_str(), W_OK) == 0;
+}
+
 int open_for_rewriting(const std::string& path) {
     return ::open(path.c_str(), O_RDWR | O_CLOEXEC);
 }

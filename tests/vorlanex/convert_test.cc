@@ -63,9 +63,10 @@ TEST(Convert, OutputFormatFollowsTheName) {
         const char* name;
         bool text;
     };
-    for (const Case& c : {Case{"out.conf", true}, Case{"OUT.CONF", true}, Case{"x.Conf", true},
-                          Case{"out.bin", false}, Case{"out.txt", false}, Case{"out", false},
-                          Case{"conf", false}}) {
+    for (const Case& c :
+         {Case{"out.conf", true}, Case{"OUT.CONF", true}, Case{"x.Conf", true},
+          Case{"out.bin", false}, Case{"out.txt", false}, Case{"out", false},
+          Case{"out.conf.", false}, Case{"out.conf ", false}, Case{"conf", false}}) {
         const auto result = run_vorlanex({"convert", input, dir.file(c.name)});
         EXPECT_EQ(result.status, 0) << c.name << result.err;
         EXPECT_EQ(result.err, "");
