@@ -71,7 +71,8 @@ void unlock_open_file(int fd);
 std::optional<std::uint64_t> open_file_size(int fd);
 /// Makes sure the open file has room on its disk for its first `size` bytes,
 /// growing it with zero bytes where it is shorter; false with errno (a full
-/// disk, a file size limit), the file possibly longer than before.
+/// disk, a file size limit), the file possibly longer than before. True
+/// without a reservation where the file system cannot make one.
 bool reserve_space(int fd, std::uint64_t size);
 /// Cuts or grows an open file to `size` bytes; false with errno.
 bool resize_open_file(int fd, std::uint64_t size);

@@ -186,12 +186,13 @@ std::optional<std::uint64_t> open_file_size(int fd) {
 }
 
 // Blocks are allocated for holes too, so that writing over them cannot fail
-// for want of space either.
+// for want of space either. A file system that cannot reserve space leaves
+// it to the write to find out; what that overwrites is put back on failure.
 bool reserve_space(int fd, std::uint64_t size) {
     if (size == 0) return true;
     const int error = ::posix_fallocate(fd, 0, static_cast<off_t>(size));
     errno = error;
-    return error == 0;
+    return error == 0 || error == EOPNOTSUPP;
 }
 
 bool resize_open_file(int fd, std::uint64_t size) {
