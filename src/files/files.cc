@@ -55,6 +55,12 @@ std::string size_text(std::size_t bytes) {
 }  // namespace
 
 std::optional<Bytes> read_input(const std::string& word, std::size_t limit, Dash dash) {
+    auto input = OpenedInput::open(word, dash);
+    if (!input) return std::nullopt;
+    return input->read(limit);
+}
+
+std::optional<OpenedInput> OpenedInput::open(const std::string& word, Dash dash) {
     const bool standard = dash == Dash::StandardInput && word == kStandardInput;
     const std::string name = standard ? "stdin" : word;
     const int fd = standard ? STDIN_FILENO : open_for_reading(word);
@@ -62,28 +68,50 @@ std::optional<Bytes> read_input(const std::string& word, std::size_t limit, Dash
         report_file_error(name);
         return std::nullopt;
     }
+    return OpenedInput(name, fd, !standard);
+}
+
+OpenedInput::OpenedInput(std::string name, int fd, bool owns_fd)
+    : name_(std::move(name)), fd_(fd), owns_fd_(owns_fd) {}
+
+OpenedInput::OpenedInput(OpenedInput&& other) noexcept
+    : name_(std::move(other.name_)), fd_(other.fd_), owns_fd_(other.owns_fd_) {
+    other.fd_ = -1;
+    other.owns_fd_ = false;
+}
+
+OpenedInput::~OpenedInput() {
+    if (owns_fd_) ::close(fd_);
+}
+
+std::optional<Bytes> OpenedInput::read(std::size_t limit) {
     Bytes bytes;
-    const Read outcome = read_descriptor(fd, limit, bytes);
+    const Read outcome = read_descriptor(fd_, limit, bytes);
     const int saved = errno;
-    if (!standard) ::close(fd);
+    if (owns_fd_) ::close(fd_);
+    owns_fd_ = false;
     errno = saved;
     switch (outcome) {
         case Read::Whole:
             return bytes;
         case Read::TooLarge:
-            std::fprintf(stderr, "error: %s: larger than %s\n", printable(name).c_str(),
+            std::fprintf(stderr, "error: %s: larger than %s\n", printable(name_).c_str(),
                          size_text(limit).c_str());
             return std::nullopt;
         case Read::Failed:
             break;
     }
-    report_file_error(name);
+    report_file_error(name_);
     return std::nullopt;
 }
 
 bool ends_with(std::string_view text, std::string_view suffix) {
     return suffix.size() <= text.size() &&
            equal_ignoring_case(text.substr(text.size() - suffix.size()), suffix);
+}
+
+bool names_text_output(const std::string& path) {
+    return ends_with(name_the_system_keeps(path), ".conf");
 }
 
 void report_file_error(const std::string& name) {

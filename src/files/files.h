@@ -38,6 +38,34 @@ enum class Dash { StandardInput, FileName };
 std::optional<Bytes> read_input(const std::string& word, std::size_t limit,
                                 Dash dash = Dash::StandardInput);
 
+/// An input opened but not read yet: opening costs nothing and tells at once
+/// whether the input is there, before an operation looks at anything else.
+class OpenedInput {
+  public:
+    /// The input `word` names, as for read_input; none after its "NAME:
+    /// system text" message.
+    static std::optional<OpenedInput> open(const std::string& word,
+                                           Dash dash = Dash::StandardInput);
+
+    OpenedInput(OpenedInput&& other) noexcept;
+    OpenedInput& operator=(OpenedInput&&) = delete;
+    ~OpenedInput();
+
+    /// Reads it whole, with read_input's limit and messages.
+    std::optional<Bytes> read(std::size_t limit);
+
+  private:
+    OpenedInput(std::string name, int fd, bool owns_fd);
+
+    std::string name_;  // for messages: "stdin" for standard input
+    int fd_ = -1;
+    bool owns_fd_ = false;
+};
+
+/// Whether an output name asks for the configuration text (".conf") rather
+/// than the image, judged by the name the system will give the file.
+bool names_text_output(const std::string& path);
+
 /// The text ends with the suffix, ASCII letters compared without regard to
 /// case: how file names tell their format (".conf", ".hex", ".bin").
 bool ends_with(std::string_view text, std::string_view suffix);

@@ -2,8 +2,11 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
+#include <optional>
 
 #include "platform/file_system.h"
 #include "files/files.h"
@@ -22,6 +25,62 @@ bool write_all(int fd, std::string_view content) {
         content.remove_prefix(static_cast<std::size_t>(n));
     }
     return true;
+}
+
+bool write_from_start(int fd, std::string_view content) {
+    return ::lseek(fd, 0, SEEK_SET) == 0 && write_all(fd, content);
+}
+
+// The first `size` bytes of the file; none when it cannot be read (a file
+// that may be written but not read).
+std::optional<std::string> read_from_start(int fd, std::size_t size) {
+    std::string bytes(size, '\0');
+    std::size_t held = 0;
+    if (::lseek(fd, 0, SEEK_SET) != 0) return std::nullopt;
+    while (held < size) {
+        const ssize_t n = ::read(fd, bytes.data() + held, size - held);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return std::nullopt;
+        held += static_cast<std::size_t>(n);
+    }
+    return bytes;
+}
+
+// Failures are reported with the errno of the first one; putting the old
+// content back is only the best that can be done.
+bool give_up(int fd, std::uint64_t old_size, const std::optional<std::string>& overwritten) {
+    const int error = errno;
+    if (overwritten) write_from_start(fd, *overwritten);
+    resize_open_file(fd, old_size);
+    errno = error;
+    return false;
+}
+
+// Room for the new content is reserved before a byte of the old one is
+// overwritten, so a full disk or a file size limit leaves the old content as
+// it was; what is overwritten is kept until the new content is whole.
+bool rewrite_locked(int fd, std::string_view content) {
+    const auto old_size = open_file_size(fd);
+    if (!old_size) return false;
+    if (!reserve_space(fd, content.size())) return give_up(fd, *old_size, std::nullopt);
+    const auto overwritten = read_from_start(
+        fd, static_cast<std::size_t>(std::min<std::uint64_t>(*old_size, content.size())));
+    if (!write_from_start(fd, content) || !resize_open_file(fd, content.size()))
+        return give_up(fd, *old_size, overwritten);
+    return true;
+}
+
+// Another run of the tool that rewrites the same file waits for this one, so
+// the two never mix; an interrupt waits for the end of the rewrite.
+bool rewrite_in_place(int fd, std::string_view content) {
+    if (!lock_open_file(fd)) return false;
+    hold_interrupts();
+    const bool ok = rewrite_locked(fd, content);
+    const int error = errno;
+    unlock_open_file(fd);
+    release_interrupts();
+    errno = error;
+    return ok;
 }
 
 }  // namespace
@@ -86,7 +145,7 @@ std::optional<Output> Output::open(const std::string& path) {
 // A regular file, or a new one.
 std::optional<Output> Output::open_file(const std::string& name, const std::string& target,
                                         bool exists) {
-    if (exists && ::access(target.c_str(), W_OK) != 0) {
+    if (exists && !may_write(target)) {
         report_file_error(name);
         return std::nullopt;
     }
@@ -107,9 +166,10 @@ std::optional<Output> Output::open_file(const std::string& name, const std::stri
 }
 
 // Opened now, so that a file that cannot be written is reported before the
-// input is read; truncated only at commit.
+// input is read; rewritten only at commit.
 std::optional<Output> Output::open_in_place(const std::string& name, const std::string& target) {
-    const int fd = open_for_writing(target);
+    int fd = open_for_rewriting(target);
+    if (fd < 0 && errno == EACCES) fd = open_for_writing(target);  // written, never read
     if (fd < 0) {
         report_file_error(name);
         return std::nullopt;
@@ -131,7 +191,7 @@ bool Output::commit(std::string_view content) {
 }
 
 bool Output::write_and_close(std::string_view content) {
-    bool ok = (way_ != Way::InPlace || truncate_open_file(fd_)) && write_all(fd_, content);
+    bool ok = way_ == Way::InPlace ? rewrite_in_place(fd_, content) : write_all(fd_, content);
     int error = ok ? 0 : errno;  // the first failure is the one to report
     if (owns_fd_ && ::close(fd_) != 0 && ok) {
         ok = false;

@@ -9,8 +9,10 @@
 // file that a rename would change in more than its content (one of several
 // hard links, one whose owner or group differs from a new file's) or one in
 // a directory where no temporary file can be made is written in place
-// instead, as an editor does: opened at once, truncated and written only at
-// the end. Other files (/dev/null or NUL, a pipe, a terminal) and standard
+// instead, as an editor does: opened at once and rewritten only at the end,
+// under a lock that other runs of the tool wait for, with the room for the
+// new content reserved first, so that a full disk leaves the old content as
+// it was. Other files (/dev/null or NUL, a pipe, a terminal) and standard
 // output are written directly. Every write error is reported as "%s: %s\n"
 // with the name the user gave. What differs between systems sits behind
 // file_system.h.
@@ -40,7 +42,7 @@ class Output {
   private:
     enum class Way {
         Direct,   // written as it is: standard output, devices, pipes
-        InPlace,  // truncated and written at commit
+        InPlace,  // rewritten at commit, under a lock
         Replace,  // a temporary file renamed over the target at commit
     };
     Output(std::string name, int fd, Way way, std::string temporary = {}, std::string target = {});

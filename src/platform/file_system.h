@@ -7,6 +7,7 @@
 // programs the tool starts.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -17,6 +18,16 @@ int open_for_reading(const std::string& path);
 /// Opens an existing file for writing, neither created nor truncated; -1
 /// with errno.
 int open_for_writing(const std::string& path);
+/// Whether this process may write the existing file; false with errno.
+bool may_write(const std::string& path);
+/// Opens an existing file for reading and writing, neither created nor
+/// truncated; -1 with errno.
+int open_for_rewriting(const std::string& path);
+
+/// The name a file written as `path` will have: Windows drops the dots and
+/// spaces that end the last name ("out.conf." becomes "out.conf"); other
+/// systems keep every name as it is.
+std::string name_the_system_keeps(const std::string& path);
 
 enum class FileKind {
     Missing,  // nothing of that name: a new file
@@ -50,7 +61,26 @@ int create_temporary(const std::string& directory, std::string& temporary);
 bool replace_with_temporary(const std::string& temporary, const std::string& target);
 void remove_temporary(const std::string& temporary);
 
-/// Empties an open file; false with errno.
-bool truncate_open_file(int fd);
+/// Waits until this process alone may rewrite the open file: every run of
+/// the tool takes the lock before it rewrites a file in place. False with
+/// errno. Closing the file releases it too.
+bool lock_open_file(int fd);
+void unlock_open_file(int fd);
+
+/// The length of an open file; none with errno.
+std::optional<std::uint64_t> open_file_size(int fd);
+/// Makes sure the open file has room on its disk for its first `size` bytes,
+/// growing it with zero bytes where it is shorter; false with errno (a full
+/// disk, a file size limit), the file possibly longer than before. True
+/// without a reservation where the file system cannot make one.
+bool reserve_space(int fd, std::uint64_t size);
+/// Cuts or grows an open file to `size` bytes; false with errno.
+bool resize_open_file(int fd, std::uint64_t size);
+
+/// While held, an interrupt (SIGINT, SIGTERM, SIGHUP; Ctrl+C) waits, and
+/// ends the tool only once released: a file rewritten in place is never left
+/// half written.
+void hold_interrupts();
+void release_interrupts();
 
 }  // namespace vorlanex

@@ -1,6 +1,7 @@
 #include <fcntl.h>
 #include <limits.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -86,6 +87,18 @@ int open_for_writing(const std::string& path) {
     return ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
 }
 
+bool may_write(const std::string& path) {
+    return ::access(path.c_str(), W_OK) == 0;
+}
+
+int open_for_rewriting(const std::string& path) {
+    return ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+}
+
+std::string name_the_system_keeps(const std::string& path) {
+    return path;
+}
+
 FileKind file_kind(const std::string& path) {
     struct stat info;
     if (::stat(path.c_str(), &info) != 0) return FileKind::Missing;
@@ -155,8 +168,49 @@ void remove_temporary(const std::string& temporary) {
     pending_temporary[0] = '\0';
 }
 
-bool truncate_open_file(int fd) {
-    return ::ftruncate(fd, 0) == 0;
+bool lock_open_file(int fd) {
+    while (::flock(fd, LOCK_EX) != 0) {
+        if (errno != EINTR) return false;
+    }
+    return true;
+}
+
+void unlock_open_file(int fd) {
+    ::flock(fd, LOCK_UN);
+}
+
+std::optional<std::uint64_t> open_file_size(int fd) {
+    struct stat info;
+    if (::fstat(fd, &info) != 0) return std::nullopt;
+    return static_cast<std::uint64_t>(info.st_size);
+}
+
+// Blocks are allocated for holes too, so that writing over them cannot fail
+// for want of space either. A file system that cannot reserve space leaves
+// it to the write to find out; what that overwrites is put back on failure.
+bool reserve_space(int fd, std::uint64_t size) {
+    if (size == 0) return true;
+    const int error = ::posix_fallocate(fd, 0, static_cast<off_t>(size));
+    errno = error;
+    return error == 0 || error == EOPNOTSUPP;
+}
+
+bool resize_open_file(int fd, std::uint64_t size) {
+    return ::ftruncate(fd, static_cast<off_t>(size)) == 0;
+}
+
+// Nested holds are not needed: one file is rewritten at a time.
+namespace {
+sigset_t signals_before_hold;
+}  // namespace
+
+void hold_interrupts() {
+    const sigset_t set = ending_signals();
+    ::sigprocmask(SIG_BLOCK, &set, &signals_before_hold);
+}
+
+void release_interrupts() {
+    ::sigprocmask(SIG_SETMASK, &signals_before_hold, nullptr);
 }
 
 }  // namespace vorlanex

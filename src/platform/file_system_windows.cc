@@ -5,15 +5,56 @@
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
-#include <cstring>
 #include <mutex>
+#include <thread>
 
 #include "platform/file_system.h"
 
 namespace vorlanex {
 
 namespace {
+
+// --- names ---------------------------------------------------------------------
+
+bool is_separator(wchar_t c) {
+    return c == L'/' || c == L'\\';
+}
+
+// Names from this length on may be too long for a directory (MAX_PATH less
+// room for a file name of 8.3) unless given as "\\?\" names.
+constexpr std::size_t kLongName = MAX_PATH - 12;
+
+std::wstring widen(const std::string& text) {
+    if (text.empty()) return {};
+    const int size =
+        ::MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+    std::wstring wide(static_cast<std::size_t>(size), L'\0');
+    ::MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), wide.data(), size);
+    return wide;
+}
+
+// The name the system's functions are given: a long one as an absolute
+// "\\?\" name, which has no length limit where the system's setting for
+// long names is off. The full name is made as Windows makes it for a short
+// name (dots and spaces at the end of the last name dropped, "." and ".."
+// resolved), since a "\\?\" name is taken as it is.
+std::wstring system_name(const std::string& path) {
+    std::wstring wide = widen(path);
+    if (wide.size() < kLongName || wide.starts_with(L"\\\\?\\") || wide.starts_with(L"\\\\.\\"))
+        return wide;
+    wide = widen(name_the_system_keeps(path));
+    const DWORD size = ::GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+    if (size == 0) return wide;
+    std::wstring full(size, L'\0');
+    const DWORD length = ::GetFullPathNameW(wide.c_str(), size, full.data(), nullptr);
+    if (length == 0 || length >= size) return wide;
+    full.resize(length);
+    if (full.size() > 2 && is_separator(full[0]) && is_separator(full[1]))
+        return L"\\\\?\\UNC\\" + full.substr(2);  // \\server\share
+    return L"\\\\?\\" + full;
+}
 
 // --- the temporary file and an interrupt --------------------------------------
 
@@ -22,12 +63,17 @@ namespace {
 // the lock. The file is open with FILE_SHARE_DELETE, so that deleting it while
 // the tool still writes takes effect when the ending process closes it.
 std::mutex pending_lock;
-char pending_temporary[MAX_PATH + 16];
+std::wstring pending_temporary;
+
+// While a file is rewritten in place, the handler waits for the end of the
+// rewrite before it lets the tool end.
+std::atomic<bool> interrupts_held = false;
 
 BOOL WINAPI remove_temporary_and_end(DWORD event) {
     if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT || event == CTRL_CLOSE_EVENT) {
+        while (interrupts_held) std::this_thread::sleep_for(std::chrono::milliseconds(10));
         const std::lock_guard<std::mutex> held(pending_lock);
-        if (pending_temporary[0] != '\0') ::DeleteFileA(pending_temporary);
+        if (!pending_temporary.empty()) ::DeleteFileW(pending_temporary.c_str());
     }
     return FALSE;  // the default handler ends the tool as before
 }
@@ -37,14 +83,14 @@ void handle_interrupts() {
     if (!handled.exchange(true)) ::SetConsoleCtrlHandler(remove_temporary_and_end, TRUE);
 }
 
-void set_pending(const std::string& temporary) {
+void set_pending(const std::wstring& temporary) {
     const std::lock_guard<std::mutex> held(pending_lock);
-    std::memcpy(pending_temporary, temporary.c_str(), temporary.size() + 1);
+    pending_temporary = temporary;
 }
 
 void clear_pending() {
     const std::lock_guard<std::mutex> held(pending_lock);
-    pending_temporary[0] = '\0';
+    pending_temporary.clear();
 }
 
 // errno for the last Windows error of a file function.
@@ -80,11 +126,19 @@ bool is_separator(char c) {
     return c == '/' || c == '\\';
 }
 
+HANDLE handle_of(int fd) {
+    return reinterpret_cast<HANDLE>(::_get_osfhandle(fd));
+}
+
+int open_by_system_name(const std::string& path, int flags) {
+    return ::_wopen(system_name(path).c_str(), flags | _O_BINARY | _O_NOINHERIT);
+}
+
 // An open handle to an existing file, directory or device, for asking what it is.
 class Probe {
   public:
     Probe(const std::string& path, DWORD access)
-        : handle_(::CreateFileA(path.c_str(), access,
+        : handle_(::CreateFileW(system_name(path).c_str(), access,
                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                 OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr)) {}
     ~Probe() {
@@ -113,13 +167,31 @@ FileKind kind_of(const Probe& probe) {
 // The C runtime refuses a directory as "permission denied": the same words
 // as elsewhere say what it is.
 int open_for_reading(const std::string& path) {
-    const int fd = ::_open(path.c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
+    const int fd = open_by_system_name(path, _O_RDONLY);
     if (fd < 0 && errno == EACCES && file_kind(path) == FileKind::Directory) errno = EISDIR;
     return fd;
 }
 
 int open_for_writing(const std::string& path) {
-    return ::_open(path.c_str(), _O_WRONLY | _O_BINARY | _O_NOINHERIT);
+    return open_by_system_name(path, _O_WRONLY);
+}
+
+bool may_write(const std::string& path) {
+    return ::_waccess(system_name(path).c_str(), 2) == 0;
+}
+
+int open_for_rewriting(const std::string& path) {
+    return open_by_system_name(path, _O_RDWR);
+}
+
+// A "\\?\" name is kept as it is given; the last name of any other loses
+// the dots and spaces that end it, unless nothing else would be left ("..").
+std::string name_the_system_keeps(const std::string& path) {
+    if (path.starts_with("\\\\?\\")) return path;
+    std::size_t end = path.size();
+    while (end > 0 && (path[end - 1] == '.' || path[end - 1] == ' ')) --end;
+    if (end == 0 || is_separator(path[end - 1]) || path[end - 1] == ':') return path;
+    return path.substr(0, end);
 }
 
 // Devices (NUL, CON, COM1) have names in every directory and are no disk
@@ -171,13 +243,10 @@ int create_temporary(const std::string& directory, std::string& temporary) {
         char suffix[16];
         std::snprintf(suffix, sizeof suffix, "%06x", unique & 0xFFFFFF);
         temporary = prefix + suffix;
-        if (temporary.size() >= sizeof pending_temporary) {
-            errno = ENAMETOOLONG;
-            return -1;
-        }
+        const std::wstring name = system_name(temporary);
         const HANDLE handle =
-            ::CreateFileA(temporary.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
-                          nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+            ::CreateFileW(name.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                          CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (handle == INVALID_HANDLE_VALUE) {
             if (::GetLastError() == ERROR_FILE_EXISTS) continue;
             set_errno_from_last_error();
@@ -186,10 +255,10 @@ int create_temporary(const std::string& directory, std::string& temporary) {
         const int fd = ::_open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_WRONLY | _O_BINARY);
         if (fd < 0) {
             ::CloseHandle(handle);
-            ::DeleteFileA(temporary.c_str());
+            ::DeleteFileW(name.c_str());
             return -1;
         }
-        set_pending(temporary);
+        set_pending(name);
         return fd;
     }
     errno = EEXIST;
@@ -197,27 +266,74 @@ int create_temporary(const std::string& directory, std::string& temporary) {
 }
 
 // A rename does not replace an existing file in the C runtime: ReplaceFile
-// does, keeping the old file's attributes; MoveFileEx puts a new one in place.
+// does, keeping the old file's attributes and access rights; MoveFileEx puts
+// a new one in place. Wine's ReplaceFile overruns its own buffers with names
+// past MAX_PATH and ends the tool with a status of its own: such a file is
+// moved into place and given the old file's attributes.
 bool replace_with_temporary(const std::string& temporary, const std::string& target) {
-    const bool replaced = ::ReplaceFileA(target.c_str(), temporary.c_str(), nullptr,
-                                         REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr) ||
-                          ::MoveFileExA(temporary.c_str(), target.c_str(),
-                                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED);
+    const std::wstring from = system_name(temporary);
+    const std::wstring to = system_name(target);
+    const bool long_name = from.size() >= MAX_PATH || to.size() >= MAX_PATH;
+    const DWORD attributes = ::GetFileAttributesW(to.c_str());
+    const bool replaced =
+        (!long_name && ::ReplaceFileW(to.c_str(), from.c_str(), nullptr,
+                                      REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)) ||
+        ::MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED);
     if (!replaced) {
         set_errno_from_last_error();
         return false;
     }
+    if (long_name && attributes != INVALID_FILE_ATTRIBUTES)
+        ::SetFileAttributesW(to.c_str(), attributes);
     clear_pending();
     return true;
 }
 
 void remove_temporary(const std::string& temporary) {
-    ::DeleteFileA(temporary.c_str());
+    ::DeleteFileW(system_name(temporary).c_str());
     clear_pending();
 }
 
-bool truncate_open_file(int fd) {
-    return ::_chsize_s(fd, 0) == 0;
+// The lock covers every byte the file may ever have.
+bool lock_open_file(int fd) {
+    OVERLAPPED whole{};
+    if (::LockFileEx(handle_of(fd), LOCKFILE_EXCLUSIVE_LOCK, 0, MAXDWORD, MAXDWORD, &whole))
+        return true;
+    set_errno_from_last_error();
+    return false;
+}
+
+void unlock_open_file(int fd) {
+    OVERLAPPED whole{};
+    ::UnlockFileEx(handle_of(fd), 0, MAXDWORD, MAXDWORD, &whole);
+}
+
+std::optional<std::uint64_t> open_file_size(int fd) {
+    const __int64 size = ::_filelengthi64(fd);
+    if (size < 0) return std::nullopt;
+    return static_cast<std::uint64_t>(size);
+}
+
+// A file grown to its new length has its clusters allocated.
+bool reserve_space(int fd, std::uint64_t size) {
+    const auto now = open_file_size(fd);
+    if (!now) return false;
+    return *now >= size || resize_open_file(fd, size);
+}
+
+bool resize_open_file(int fd, std::uint64_t size) {
+    const errno_t error = ::_chsize_s(fd, static_cast<__int64>(size));
+    if (error != 0) errno = error;
+    return error == 0;
+}
+
+void hold_interrupts() {
+    handle_interrupts();
+    interrupts_held = true;
+}
+
+void release_interrupts() {
+    interrupts_held = false;
 }
 
 }  // namespace vorlanex

@@ -17,21 +17,17 @@ bool names_standard_stream(const Words& words, std::size_t index) {
     return words.size() <= index || words[index].starts_with('-');
 }
 
-bool is_text_name(const std::string& name) {
-    return ends_with(name, ".conf");
-}
-
 // The hints come before standard input is read, where a user at a terminal
 // needs them; a file that cannot be read is reported alone.
-std::optional<Bytes> read_convert_input(const Words& words, bool to_stdout) {
-    if (!names_standard_stream(words, 0)) {
-        auto input = read_input(words[0], kMaxTextInput);
-        if (input && to_stdout) std::fputs("writing to stdout...\n", stderr);
-        return input;
+std::optional<Bytes> read_convert_input(OpenedInput& input, bool from_stdin, bool to_stdout) {
+    if (!from_stdin) {
+        auto bytes = input.read(kMaxTextInput);
+        if (bytes && to_stdout) std::fputs("writing to stdout...\n", stderr);
+        return bytes;
     }
     std::fputs("reading from stdin...\n", stderr);
     if (to_stdout) std::fputs("writing to stdout...\n", stderr);
-    return read_input(std::string(kStandardInput), kMaxTextInput);
+    return input.read(kMaxTextInput);
 }
 
 // The configuration as the output's format has it: text for a .conf, else
@@ -50,19 +46,23 @@ std::optional<std::string> converted(const Config& config, bool as_text, Message
 }  // namespace
 
 int convert(Session& session, const Words& words) {
+    const bool from_stdin = names_standard_stream(words, 0);
     const bool to_stdout = names_standard_stream(words, 1);
-    const bool as_text = !to_stdout && is_text_name(words[1]);
-    // The output is checked before the input is read: a name that cannot be
-    // written is reported at once, not after a long input.
+    const bool as_text = !to_stdout && names_text_output(words[1]);
+    // The input is opened first, which costs nothing, and the output is
+    // checked before the input is read: a missing input is named first, and
+    // a name that cannot be written at once, not after a long input.
+    auto input = OpenedInput::open(from_stdin ? std::string(kStandardInput) : words[0]);
+    if (!input) return 1;
     std::optional<Output> output = to_stdout ? Output::standard() : Output::open(words[1]);
     if (!output) return 1;
-    const auto input = read_convert_input(words, to_stdout);
-    if (!input) return 1;
+    const auto bytes = read_convert_input(*input, from_stdin, to_stdout);
+    if (!bytes) return 1;
 
     Config config;
     Messages messages;
     std::optional<std::string> content;
-    if (Config_load(config, *input, session.definitions, messages, false))
+    if (Config_load(config, *bytes, session.definitions, messages, false))
         content = converted(config, as_text, messages);
     // Loading and rendering add to one list, printed once.
     print(messages);

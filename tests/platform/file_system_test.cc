@@ -65,6 +65,22 @@ TEST(FileSystem, AnOutputReplacesTheOldFileWholeOrNotAtAll) {
     }
 }
 
+// A file with two names is rewritten where it is, so that both show the new
+// content: shorter than the old one, then longer.
+TEST(FileSystem, AFileWithSeveralNamesIsRewrittenInPlace) {
+    const TempDir dir;
+    const std::string path = dir.write("out.bin", "an old content, longer than the new");
+    std::filesystem::create_hard_link(path, dir.file("other-name"));
+    for (const std::string& content : {kTextModeTraps, kTextModeTraps + std::string(70000, 'x')}) {
+        auto output = Output::open(path);
+        ASSERT_TRUE(output);
+        ASSERT_TRUE(output->commit(content));
+        EXPECT_EQ(testing::read_file_content(path), content);
+        EXPECT_EQ(testing::read_file_content(dir.file("other-name")), content);
+    }
+    EXPECT_EQ(names_in(dir.path()).size(), 2u);
+}
+
 TEST(FileSystem, TheNullDeviceTakesAnyContentAndStaysADevice) {
     auto output = Output::open(VORLANEX_NULL_DEVICE);
     ASSERT_TRUE(output);

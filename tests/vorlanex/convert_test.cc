@@ -3,7 +3,9 @@
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/ioctl.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -61,9 +63,10 @@ TEST(Convert, OutputFormatFollowsTheName) {
         const char* name;
         bool text;
     };
-    for (const Case& c : {Case{"out.conf", true}, Case{"OUT.CONF", true}, Case{"x.Conf", true},
-                          Case{"out.bin", false}, Case{"out.txt", false}, Case{"out", false},
-                          Case{"conf", false}}) {
+    for (const Case& c :
+         {Case{"out.conf", true}, Case{"OUT.CONF", true}, Case{"x.Conf", true},
+          Case{"out.bin", false}, Case{"out.txt", false}, Case{"out", false},
+          Case{"out.conf.", false}, Case{"out.conf ", false}, Case{"conf", false}}) {
         const auto result = run_vorlanex({"convert", input, dir.file(c.name)});
         EXPECT_EQ(result.status, 0) << c.name << result.err;
         EXPECT_EQ(result.err, "");
@@ -250,14 +253,29 @@ TEST(Convert, EndlessInputsEndInOneMessage) {
     }
 }
 
-TEST(Convert, AnOutputThatCannotBeWrittenIsReportedBeforeTheInputIsRead) {
+// The input is opened first, the output checked next, and only then is the
+// input read: the first name reported is the first one to fix.
+TEST(Convert, TheInputIsOpenedThenTheOutputCheckedThenTheInputRead) {
     TempDir dir;
-    const std::string out = dir.file("nodir/out.bin");
-    for (const std::string& input : {dir.file("missing.conf"), std::string("/dev/zero")}) {
-        const auto result = run_vorlanex({"convert", input, out});
-        EXPECT_EQ(result.status, 1);
-        EXPECT_EQ(result.err, out + ": No such file or directory\n");
+    const std::string missing = dir.file("missing.conf");
+    const std::string nodir = dir.file("nodir/out.bin");
+    struct Case {
+        std::string input;
+        std::string output;
+        std::string err;
+    };
+    const Case cases[] = {
+        {missing, nodir, missing + ": No such file or directory\n"},
+        {missing, dir.path(), missing + ": No such file or directory\n"},
+        {"/dev/zero", nodir, nodir + ": No such file or directory\n"},
+        {"/dev/zero", dir.path(), dir.path() + ": Is a directory\n"},
+    };
+    for (const Case& c : cases) {
+        const auto result = run_vorlanex({"convert", c.input, c.output});
+        EXPECT_EQ(result.status, 1) << c.input << " " << c.output;
+        EXPECT_EQ(result.err, c.err);
     }
+    EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{});
 }
 
 // The writer's end of a FIFO, once the program has opened it to read: the
@@ -281,7 +299,11 @@ TEST(Convert, AnEndingSignalLeavesNoTemporaryFileBehind) {
         StartedProgram program({VORLANEX_BINARY, "convert", fifo, target});
         const int writer = open_when_read(fifo, program);
         ASSERT_GE(writer, 0) << signal;
-        // The output is prepared before the input is read.
+        // The output is prepared before the input is read: the temporary
+        // file appears once the input is open.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (names_in(dir.path()).size() < 3 && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
         EXPECT_EQ(names_in(dir.path()).size(), 3u);
         kill(program.pid(), signal);
         EXPECT_EQ(program.wait(), 128 + signal);
@@ -391,6 +413,122 @@ TEST(Convert, WritesInPlaceWhatARenameWouldChange) {
         EXPECT_EQ(after.st_mode & 0777, 0640u) << c.name;
         EXPECT_EQ(names_in(dir.file("out")), std::vector<std::string>{"file.bin"}) << c.name;
         lock_directory(dir.file("out"), false);
+    }
+}
+
+// A configuration with `lines` lines of distinct text for each key from A to
+// Z: an image of about 13 KiB for each line a key has.
+std::string large_config(int lines) {
+    std::string text;
+    for (char key = 'A'; key <= 'Z'; ++key) {
+        for (int line = 0; line < lines; ++line) {
+            text += std::string(1, key) + ": type ";
+            for (int word = 0; word < 100; ++word)
+                text += key + std::to_string(10000 + line).substr(1);
+            text += '\n';
+        }
+    }
+    return text;
+}
+
+// A 64 KiB file system of its own at `where`, as long as this lives; not
+// mounted where the system does not let the test mount one.
+class SmallFileSystem {
+  public:
+    explicit SmallFileSystem(const std::string& where) : where_(where) {
+        mounted_ = mkdir(where.c_str(), 0755) == 0 &&
+                   mount("vorlanex-test", where.c_str(), "tmpfs", 0, "size=64k") == 0;
+    }
+    ~SmallFileSystem() {
+        if (mounted_) umount2(where_.c_str(), MNT_DETACH);
+    }
+    SmallFileSystem(const SmallFileSystem&) = delete;
+    SmallFileSystem& operator=(const SmallFileSystem&) = delete;
+    bool mounted() const { return mounted_; }
+
+  private:
+    std::string where_;
+    bool mounted_ = false;
+};
+
+// A file written in place (here: one of two hard links) keeps its old content
+// when the new one does not fit: on a full disk, or beyond the size a process
+// may write (the signal of that limit ignored, as a shell's trap does).
+TEST(Convert, ARewriteInPlaceThatDoesNotFitKeepsTheOldContent) {
+    TempDir dir;
+    const std::string input = dir.write("large.conf", large_config(8));  // about 100 KiB
+    struct Case {
+        const char* name;
+        bool full_disk;
+        std::vector<std::string> prefix;  // what runs the tool
+        const char* error;
+    };
+    const Case cases[] = {
+        {"full disk", true, {}, "No space left on device"},
+        {"file size limit",
+         false,
+         {"/bin/sh", "-c", "trap '' XFSZ; ulimit -f 32; exec \"$0\" \"$@\""},
+         "File too large"},
+    };
+    for (const Case& c : cases) {
+        const SmallFileSystem disk(dir.file("disk"));
+        if (c.full_disk && !disk.mounted()) continue;
+        const std::string place = c.full_disk ? dir.file("disk") : dir.path();
+        const std::string target = place + "/out.bin";
+        ASSERT_EQ(run_vorlanex({"convert", dir.write("small.conf", "set a3\n"), target}).status, 0);
+        ASSERT_EQ(link(target.c_str(), (place + "/other-name").c_str()), 0) << c.name;
+
+        ProgramRun run;
+        run.args = c.prefix;
+        run.args.insert(run.args.end(), {VORLANEX_BINARY, "convert", input, target});
+        const auto result = run_program(run);
+        EXPECT_EQ(result.status, 1) << c.name;
+        EXPECT_EQ(result.err, target + ": " + c.error + "\n") << c.name;
+        EXPECT_EQ(read_file_content(target), kSetA3Image) << c.name;
+        EXPECT_EQ(read_file_content(place + "/other-name"), kSetA3Image) << c.name;
+        unlink(target.c_str());
+        unlink((place + "/other-name").c_str());
+    }
+}
+
+// Another program that holds the lock on a file (as another run of the tool
+// does while it rewrites it) makes a rewrite in place wait for it.
+TEST(Convert, ARewriteInPlaceWaitsForTheLockOnTheFile) {
+    TempDir dir;
+    const std::string input = dir.write("in.conf", "set a3\n");
+    const std::string target = dir.write("out.bin", "old");
+    ASSERT_EQ(link(target.c_str(), dir.file("other-name").c_str()), 0);
+    const int held = open(target.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_EQ(flock(held, LOCK_EX), 0);
+    StartedProgram program({VORLANEX_BINARY, "convert", input, target});
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_TRUE(program.running());
+    EXPECT_EQ(read_file_content(target), "old");
+    close(held);
+    EXPECT_EQ(program.wait(), 0);
+    EXPECT_EQ(read_file_content(target), kSetA3Image);
+}
+
+// Two runs rewriting the same file in place at once leave one image or the
+// other, never a mixture (images of different lengths, so that a shorter one
+// over a longer one shows).
+TEST(Convert, ConcurrentRewritesInPlaceNeverMix) {
+    TempDir dir;
+    const std::string inputs[] = {dir.write("a.conf", large_config(40)),
+                                  dir.write("b.conf", large_config(39))};
+    std::string images[2];
+    for (int i = 0; i < 2; ++i) images[i] = run_vorlanex({"convert", inputs[i], "-"}).out;
+    ASSERT_NE(images[0].size(), images[1].size());
+    const std::string target = dir.write("out.bin", "old");
+    ASSERT_EQ(link(target.c_str(), dir.file("other-name").c_str()), 0);
+    for (int round = 0; round < 30; ++round) {
+        StartedProgram first({VORLANEX_BINARY, "convert", inputs[0], target});
+        StartedProgram second({VORLANEX_BINARY, "convert", inputs[1], target});
+        ASSERT_EQ(first.wait(), 0);
+        ASSERT_EQ(second.wait(), 0);
+        const std::string content = read_file_content(target);
+        ASSERT_TRUE(content == images[0] || content == images[1])
+            << "round " << round << ": " << content.size() << " bytes";
     }
 }
 
