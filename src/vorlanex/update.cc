@@ -76,33 +76,36 @@ bool selects_serial(DeviceRecord& configurator) {
     return configurator.serial.has_value();
 }
 
+// Says why the selected controller's bootloader could not be told apart
+// from another one; the message has one %s, the selection.
+bool refuse_ambiguous(Update& run, const char* message) {
+    std::fprintf(stderr, message, printable(run.devices().vorlanex.name).c_str());
+    return false;
+}
+
 // Before anything is touched: the selected configurator is attached, and no
 // bootloader, which its own could not be told apart from.
 bool selected_controller_alone(Update& run) {
     Devices& devices = run.devices();
     if (!configurator_reached(run.link, devices.vorlanex)) return false;
-    if (run.link.count(devices.usbasp) == 0) return true;
-    std::fprintf(stderr,
-                 "error: another controller is in its bootloader: once \"%s\" is in its own, "
-                 "the two cannot be told apart\n"
-                 "hint: unplug that controller or finish its update first, then run the update "
-                 "again\n",
-                 printable(devices.vorlanex.name).c_str());
-    return false;
+    return run.link.count(devices.usbasp) == 0 ||
+           refuse_ambiguous(run,
+                            "error: another controller is in its bootloader: once \"%s\" is in "
+                            "its own, the two cannot be told apart\n"
+                            "hint: unplug that controller or finish its update first, then run "
+                            "the update again\n");
 }
 
 // Just before the blocks: a bootloader that came meanwhile makes the
 // selected controller's own one of several.
 bool bootloader_alone(Update& run) {
-    Devices& devices = run.devices();
-    if (run.link.count(devices.usbasp) <= 1) return true;
-    std::fprintf(stderr,
-                 "error: more than one bootloader is attached: the one that \"%s\" became "
-                 "cannot be told apart\n"
-                 "hint: unplug the other controllers, then run the update without -d and "
-                 "without a configuration: the controller waits in its bootloader\n",
-                 printable(devices.vorlanex.name).c_str());
-    return false;
+    return run.link.count(run.devices().usbasp) <= 1 ||
+           refuse_ambiguous(run,
+                            "error: more than one bootloader is attached: the one that \"%s\" "
+                            "became cannot be told apart\n"
+                            "hint: unplug the other controllers, then run the update without -d "
+                            "and without a configuration: the controller waits in its "
+                            "bootloader\n");
 }
 
 // The stored configuration is switched off before the firmware changes, so

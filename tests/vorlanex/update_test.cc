@@ -332,9 +332,7 @@ TEST_P(UpdateRecovery, SaysWhatFailedWhereTheControllerStandsAndWhatToRunNext) {
     std::vector<std::string> args = c.options;
     args.insert(args.end(), {"update", fw});
     if (c.with_configuration) args.push_back(conf);
-    std::vector<std::string> sim_options = {"--time-scale", testing::kFastTimeScale};
-    sim_options.insert(sim_options.end(), c.sim_options.begin(), c.sim_options.end());
-    const testing::SimResult sim = testing::run_simulated(sim_options, args);
+    const testing::SimResult sim = testing::run_simulated(c.sim_options, args);
     EXPECT_EQ(sim.program.status, 1);
     EXPECT_EQ(sim.program.err,
               "Read 100 bytes\n" + replace_all(replace_all(c.err, "FW", fw), "CONF", conf));
@@ -480,7 +478,8 @@ INSTANTIATE_TEST_SUITE_P(
                      {"bootloader 1 0 0", "bootloader 4 0 0", "bootloader 2 0 0"}},
         // One wait after the blocks, not three: the firmware may not start.
         RecoveryCase{"NotBackAfterTheBlocks",
-                     {"--start", "bootloader", "--no-return"},
+                     {"--start", "bootloader", "--no-return", "--time-scale",
+                      testing::kFastTimeScale},
                      {},
                      false,
                      kBlocksWritten + kNotBack +
@@ -491,7 +490,8 @@ INSTANTIATE_TEST_SUITE_P(
                      "",
                      joined(kBlocksOnly, {"bootloader 2 0 0"})},
         RecoveryCase{"BackInItsBootloader",
-                     {"--start", "bootloader", "--return-as", "bootloader"},
+                     {"--start", "bootloader", "--return-as", "bootloader", "--time-scale",
+                      testing::kFastTimeScale},
                      {},
                      false,
                      kBlocksWritten + kNotBack +
