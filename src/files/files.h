@@ -20,6 +20,10 @@ using Bytes = std::vector<std::uint8_t>;
 
 /// The word that names standard input; messages call it "stdin".
 inline constexpr std::string_view kStandardInput = "-";
+/// What a user at a terminal is told before the tool waits on standard
+/// input, or writes its output there.
+inline constexpr const char* kReadingStdinNotice = "reading from stdin...\n";
+inline constexpr const char* kWritingStdoutNotice = "writing to stdout...\n";
 
 /// The most a configuration (text or image) or an Intel HEX file may hold:
 /// real ones hold a few KiB.

@@ -11,6 +11,15 @@ void usb_lookup(DeviceRecord& record) {
         colon == std::string::npos ? std::nullopt : std::optional(record.name.substr(colon + 1));
 }
 
+std::string usb_open_failure(int bus, int address, int code) {
+    return format("error: could not open usb device %03d/%03d: %s", bus, address,
+                  usb_error_text(code));
+}
+
+std::string usb_transfer_failure(int code) {
+    return format("error: could not send usb control message: %s", usb_error_text(code));
+}
+
 std::string usb_not_found(const DeviceRecord& record) {
     return format("error: could not open usb device \"%s\"", printable(record.name).c_str());
 }

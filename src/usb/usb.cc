@@ -43,8 +43,8 @@ Context open_context(int& code, Messages& said) {
 }
 
 void report_open_failure(libusb_device* device, int error, Messages& said) {
-    said.add(format("error: could not open usb device %03d/%03d: %s", libusb_get_bus_number(device),
-                    libusb_get_device_address(device), text_of(error)));
+    said.add(
+        usb_open_failure(libusb_get_bus_number(device), libusb_get_device_address(device), error));
     if (const char* hint = usb_open_hint(error)) said.add(hint);
 }
 
@@ -140,8 +140,7 @@ int transfer(libusb_device_handle* handle, std::uint8_t direction, std::uint8_t 
     const int result = libusb_control_transfer(
         handle, static_cast<std::uint8_t>(LIBUSB_REQUEST_TYPE_VENDOR | direction), request, value,
         index, data, length, timeout_ms());
-    if (result < 0)
-        said.add(format("error: could not send usb control message: %s", text_of(result)));
+    if (result < 0) said.add(usb_transfer_failure(result));
     return result;
 }
 

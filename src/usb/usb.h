@@ -84,6 +84,11 @@ const char* usb_error_text(int code);
 
 /// Derives the search filter from the selection string.
 void usb_lookup(DeviceRecord& record);
+/// The lines the links say for a device they found but could not open
+/// (libusb's place of it on the bus) and for a failed transfer, with
+/// libusb's words for the code.
+std::string usb_open_failure(int bus, int address, int code);
+std::string usb_transfer_failure(int code);
 /// The line that says no device of the record's selection could be opened.
 std::string usb_not_found(const DeviceRecord& record);
 

@@ -85,8 +85,7 @@ std::unique_ptr<Handle> find_device(DeviceRecord& record, Messages& said) {
     if (result < 0) {
         // The browser shows no bus numbers: the device's place among the
         // matching ones stands in for its address.
-        said.add(format("error: could not open usb device %03d/%03d: %s", 0, place,
-                        usb_error_text(result)));
+        said.add(usb_open_failure(0, place, result));
         if (const char* hint = usb_open_hint(result)) said.add(hint);
     }
     return std::make_unique<Handle>(result > 0 ? result : 0);
@@ -103,9 +102,7 @@ int transfer(int handle, std::uint8_t direction, std::uint8_t request, std::uint
     const auto timeout = scaled(std::chrono::milliseconds(kUsbTimeoutMs));
     const int result = web_usb_transfer(handle, kVendorRequest | direction, request, value, index,
                                         data, length, static_cast<int>(timeout.count()));
-    if (result < 0) {
-        said.add(format("error: could not send usb control message: %s", usb_error_text(result)));
-    }
+    if (result < 0) said.add(usb_transfer_failure(result));
     return result;
 }
 

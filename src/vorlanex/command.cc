@@ -52,8 +52,7 @@ int command(Session& session, const Words& words) {
     const int result = link.send(session.devices.vorlanex, REQUEST_RUN, session.delay, 0,
                                  image->data(), static_cast<std::uint16_t>(image->size()));
     if (result < 0) {
-        std::fprintf(stderr, "error: could not send usb control message: %s\n",
-                     usb_error_text(result));
+        std::fprintf(stderr, "%s\n", usb_transfer_failure(result).c_str());
         return result;
     }
     if (static_cast<std::size_t>(result) != image->size()) {

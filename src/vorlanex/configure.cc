@@ -9,7 +9,7 @@ namespace vorlanex {
 
 int configure(Session& session, const Words& words) {
     const bool from_stdin = words.empty() || words.front().starts_with('-');
-    if (from_stdin) std::fputs("reading from stdin...\n", stderr);
+    if (from_stdin) std::fputs(kReadingStdinNotice, stderr);
     const auto input =
         read_input(from_stdin ? std::string(kStandardInput) : words.front(), kMaxTextInput);
     if (!input) return 1;

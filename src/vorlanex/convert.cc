@@ -22,11 +22,11 @@ bool names_standard_stream(const Words& words, std::size_t index) {
 std::optional<Bytes> read_convert_input(OpenedInput& input, bool from_stdin, bool to_stdout) {
     if (!from_stdin) {
         auto bytes = input.read(kMaxTextInput);
-        if (bytes && to_stdout) std::fputs("writing to stdout...\n", stderr);
+        if (bytes && to_stdout) std::fputs(kWritingStdoutNotice, stderr);
         return bytes;
     }
-    std::fputs("reading from stdin...\n", stderr);
-    if (to_stdout) std::fputs("writing to stdout...\n", stderr);
+    std::fputs(kReadingStdinNotice, stderr);
+    if (to_stdout) std::fputs(kWritingStdoutNotice, stderr);
     return input.read(kMaxTextInput);
 }
 
