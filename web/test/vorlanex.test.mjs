@@ -107,7 +107,7 @@ test("check gives the parser's messages with their lines, as convert prints them
 test("check gives each message's severity as data, the grammar's capitalised Warning too", () => {
   const cases = [
     { text: "F1: type a\\qb\n", severities: ["warning"] },
-    { text: bad, severities: ["error"] },
+    { text: "F1: type fine\n# a comment\nF2: bogus 3\n", severities: ["error"] },
     { text: "F1: type a\\q\nbogus\n", severities: ["warning", "error", "error"] },
   ];
   for (const { text, severities } of cases) {
@@ -129,10 +129,17 @@ test("the editor highlights every duration the grammar reads as a number", () =>
   assert.equal(style_of("1d2h3m4s5ms"), "number");
 });
 
+// Firmware starts with a jump (its reset vector): JMP 0x0068, then zeros.
+function jumpingFirmware(size) {
+  const image = new Uint8Array(size);
+  image.set([0x0c, 0x94, 0x34, 0x00]);
+  return image;
+}
+
 test("a run names the devices it last looked for in vain, as data", async () => {
   const none = { getDevices: async () => [] };
   const { configurator, bootloader } = vx.tables().usb;
-  const update = await vx.run(["update", "fw.bin"], { files: { "fw.bin": new Uint8Array(512) }, usb: none });
+  const update = await vx.run(["update", "fw.bin"], { files: { "fw.bin": jumpingFirmware(512) }, usb: none });
   assert.equal(update.status, 1);
   assert.deepEqual(update.missing, [configurator, bootloader]);
   // A run that fails before it looks for a device names none.

@@ -200,8 +200,9 @@ def native_run(sim_options, args, files, scratch):
 
 
 def firmware(size, seed):
+    """Random bytes after a reset vector that jumps (JMP 0x0068), as firmware begins."""
     generator = random.Random(seed)
-    return bytes(generator.getrandbits(8) for _ in range(size))
+    return (b"\x0c\x94\x34\x00" + bytes(generator.getrandbits(8) for _ in range(size)))[:size]
 
 
 def as_hex(data, scratch):
