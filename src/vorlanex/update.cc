@@ -49,18 +49,25 @@ struct Update {
     // without -d and without the configuration, which both need the
     // configurator, and the configuration is stored afterwards.
     std::string again() const {
-        return update_line(true) + (with_configuration() ? " " + configuration_name() : "");
+        std::string line = update_line(true);
+        if (with_configuration()) line.append(" ").append(configuration_name());
+        return line;
     }
-    std::string again_from_bootloader() const { return update_line(false) + store_afterwards(); }
+    std::string again_from_bootloader() const {
+        return update_line(false).append(store_afterwards());
+    }
     std::string update_line(bool with_device) const {
         std::string line = "vorlanex ";
-        if (with_device && session.device != "usb") line += "-d " + printable(session.device) + " ";
-        if (session.verify) line += "--verify ";
-        if (session.force) line += "--force ";
-        return line + "update " + firmware_name();
+        if (with_device && session.device != "usb")
+            line.append("-d ").append(printable(session.device)).append(" ");
+        if (session.verify) line.append("--verify ");
+        if (session.force) line.append("--force ");
+        return line.append("update ").append(firmware_name());
     }
     std::string store_afterwards() const {
-        return with_configuration() ? ", then vorlanex configure " + configuration_name() : "";
+        return with_configuration()
+                   ? format(", then vorlanex configure %s", configuration_name().c_str())
+                   : "";
     }
 
     void fail(std::string state, std::string next) {
@@ -118,7 +125,7 @@ bool deactivate_configuration(Update& run) {
     if (run.link.send(configurator, REQUEST_CONFIGURE, 0, 0, kDeactivation, 2) != 2) {
         std::fputs("failed!\n", stderr);
         run.fail("runs its old firmware; its configuration may be deactivated",
-                 "check the cable, then run the update again: " + run.again());
+                 format("check the cable, then run the update again: %s", run.again().c_str()));
         return false;
     }
     std::fputs("ok\n", stderr);
@@ -140,11 +147,11 @@ void block_failed(Update& run) {
     probe.set_quiet();
     if (probe.ping(run.devices().usbasp)) {
         run.fail("waits in its bootloader; its firmware is incomplete and will not start",
-                 "run the update again: " + run.again_from_bootloader());
+                 format("run the update again: %s", run.again_from_bootloader().c_str()));
     } else {
-        run.fail(
-            "left its bootloader with its firmware incomplete",
-            "unplug the controller and plug it in again, then run " + run.again_from_bootloader());
+        run.fail("left its bootloader with its firmware incomplete",
+                 format("unplug the controller and plug it in again, then run %s",
+                        run.again_from_bootloader().c_str()));
     }
 }
 
@@ -209,9 +216,11 @@ bool verify_blocks(Update& run, UsbConnection& connection, const Firmware& firmw
                          "failed!\nerror: the flash differs at 0x%05zX: written 0x%02X, read "
                          "back 0x%02X\n",
                          block.offset + i, block.bytes[i], read[i]);
-            run.fail("waits in its bootloader; its firmware differs from " + run.firmware_name() +
-                         " and may not start",
-                     "run the update again, which rewrites it: " + run.again_from_bootloader());
+            run.fail(
+                format("waits in its bootloader; its firmware differs from %s and may not start",
+                       run.firmware_name().c_str()),
+                format("run the update again, which rewrites it: %s",
+                       run.again_from_bootloader().c_str()));
             return false;
         }
         std::fprintf(stderr, "\rVerifying: %u of %u bytes...", block.transferred, firmware.end());
@@ -251,7 +260,8 @@ Flash flash_firmware(Update& run, const Firmware& firmware, bool by_serial) {
         report_no_bootloader();
         if (was_running) {
             run.fail("still runs its old firmware: it did not enter its bootloader",
-                     "unplug the controller and plug it in again, then run " + run.again());
+                     format("unplug the controller and plug it in again, then run %s",
+                            run.again().c_str()));
         }
         return Flash::NoBootloader;
     }
@@ -273,15 +283,14 @@ bool firmware_started(Update& run) {
     failed(devices.vorlanex);
     if (run.link.ping(devices.usbasp)) {
         run.fail("came back in its bootloader: the new firmware does not start",
-                 "check that " + run.firmware_name() +
-                     " is the controller's firmware, then write a working one: vorlanex "
-                     "update FIRMWARE" +
-                     run.store_afterwards());
+                 format("check that %s is the controller's firmware, then write a working one: "
+                        "vorlanex update FIRMWARE%s",
+                        run.firmware_name().c_str(), run.store_afterwards().c_str()));
     } else {
         run.fail("did not come back: the new firmware may not start",
-                 "unplug the controller and plug it in again; if it does not answer "
-                 "vorlanex -i, write a working firmware: vorlanex update FIRMWARE" +
-                     run.store_afterwards());
+                 format("unplug the controller and plug it in again; if it does not answer "
+                        "vorlanex -i, write a working firmware: vorlanex update FIRMWARE%s",
+                        run.store_afterwards().c_str()));
     }
     return false;
 }
@@ -293,9 +302,9 @@ bool restore_configuration(Update& run, const Bytes& image, bool new_firmware) {
     if (!new_firmware) expect(run.link, configurator, kRebootMessage);
     const bool stored = store_configuration(run.link, configurator, image);
     if (!stored && !run.recovery.needed()) {
-        run.fail(std::string("runs its ") + (new_firmware ? "new" : "old") +
-                     " firmware without a configuration",
-                 "vorlanex configure " + run.configuration_name());
+        run.fail(
+            format("runs its %s firmware without a configuration", new_firmware ? "new" : "old"),
+            format("vorlanex configure %s", run.configuration_name().c_str()));
     }
     if (!expect(run.link, configurator, kRebootMessage)) {
         failed(configurator);
