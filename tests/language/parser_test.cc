@@ -2,11 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <string>
 
 #include "language/expansion.h"
 #include "parse_helpers.h"
+#include "strings/messages.h"
 
 namespace vorlanex {
 namespace {
@@ -143,18 +143,15 @@ struct WorkCase {
 
 std::string chain_used_as_key(int n) {
     std::string text;
-    for (int i = 0; i + 1 < n; ++i)
-        text += "K" + std::to_string(i) + " = K" + std::to_string(i + 1) + "\n";
-    text += "K" + std::to_string(n - 1) + " = F1\n";
+    for (int i = 0; i + 1 < n; ++i) text += format("K%d = K%d\n", i, i + 1);
+    text += format("K%d = F1\n", n - 1);
     for (int i = 0; i < n; ++i) text += "K0: requires 1\n";
     return text;
 }
 
 std::string fan_out_used(int n) {
     std::string text = "W0 = x\n";
-    for (int i = 1; i <= 14; ++i)
-        text += "W" + std::to_string(i) + " = W" + std::to_string(i - 1) + " W" +
-                std::to_string(i - 1) + "\n";
+    for (int i = 1; i <= 14; ++i) text += format("W%d = W%d W%d\n", i, i - 1, i - 1);
     for (int i = 0; i < n; ++i) text += "set a1 1 W14\n";
     return text;
 }
@@ -162,12 +159,10 @@ std::string fan_out_used(int n) {
 TEST(Parser, DefinitionsCostWorkThatGrowsWithTheText) {
     for (const WorkCase& c : {WorkCase{"chain", chain_used_as_key(20000), true, 0},
                               WorkCase{"fan-out", fan_out_used(20000), false, 70}}) {
-        const auto start = std::chrono::steady_clock::now();
+        // Quadratic work took minutes here, past the test's time-out; the
+        // times themselves are the convert benchmark's.
         const auto parsed = parse_text(c.text);
-        const auto elapsed = std::chrono::steady_clock::now() - start;
         EXPECT_EQ(parsed.ok, c.ok) << c.name << ": " << parsed.messages.substr(0, 300);
-        // Quadratic work took minutes here; linear work takes milliseconds.
-        EXPECT_LT(elapsed, std::chrono::seconds(5)) << c.name;
         if (c.ok) continue;
         ASSERT_FALSE(parsed.lines.empty()) << c.name;
         EXPECT_EQ(parsed.lines.back(), c.last_line) << c.name;
