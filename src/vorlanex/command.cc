@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "device/attached.h"
 #include "device/controller_image.h"
 #include "device/protocol.h"
 #include "vorlanex/operations.h"
@@ -54,6 +55,7 @@ int command(Session& session, const Words& words) {
     if (result < 0) {
         std::fprintf(stderr, "error: could not send usb control message: %s\n",
                      usb_error_text(result));
+        print_attachment_hint();
         return result;
     }
     if (static_cast<std::size_t>(result) != image->size()) {

@@ -38,7 +38,7 @@ struct OptionSpec {
     bool takes_argument;
     const char* help;
 };
-constexpr std::array<OptionSpec, 7> kOptions = {{
+constexpr std::array<OptionSpec, 8> kOptions = {{
     {'v', "version", false, "print version information"},
     {'h', "help", false, "print this help text"},
     {'d', "device", true, "specify usb device (default: usb)"},
@@ -46,6 +46,7 @@ constexpr std::array<OptionSpec, 7> kOptions = {{
     {'k', "keys", false, "list key names and synonyms"},
     {'p', "preserve", false, "deprecated as of version 1.5"},
     {'i', "identify", false, "request firmware identification via USB"},
+    {'l', "list", false, "list the attached controllers"},
 }};
 
 std::string synopsis(const Dispatch& entry) {
@@ -176,6 +177,8 @@ OptionOutcome handle_option(Session& session, int option) {
             return {true, 0};
         case 'i':
             return {true, identify(session)};
+        case 'l':
+            return {true, list(session)};
         case '?':
         case ':':
             return {true, 1};  // report_option_error has written the diagnostic

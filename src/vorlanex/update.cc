@@ -1,5 +1,6 @@
 #include <cstdio>
 
+#include "device/attached.h"
 #include "device/configuration.h"
 #include "device/controller_image.h"
 #include "device/devices.h"
@@ -122,6 +123,7 @@ bool restore_configuration(Session& session, DeviceLink& link, const Bytes& imag
     const bool stored = store_configuration(link, session.devices.vorlanex, image);
     if (!expect(link, session.devices.vorlanex, kRebootMessage)) {
         failed(session.devices.vorlanex);
+        print_attachment_hint();
         return false;
     }
     identify(session, link);

@@ -3,6 +3,7 @@
 // every failed transfer; the update leaves the bootloader alone after a failed block.
 #include <gtest/gtest.h>
 
+#include "support/hints.h"
 #include "support/simulator.h"
 #include "support/temp_dir.h"
 
@@ -50,7 +51,8 @@ TEST(Faults, AControllerThatComesBackAsTheOtherFaceIsNotBack) {
     EXPECT_EQ(result.program.status, 1);
     EXPECT_EQ(
         result.program.err,
-        "Resetting device..........error: failed to open Vorlanex device \"usb\" (1209:7661)\n");
+        "Resetting device..........error: failed to open Vorlanex device \"usb\" (1209:7661)\n" +
+            testing::kInBootloaderHint);
     EXPECT_EQ(result.program.out, "");
 }
 

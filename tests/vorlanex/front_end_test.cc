@@ -31,6 +31,7 @@ const std::string kUsageAfterVersion =
     "           -k, --keys     : list key names and synonyms\n"
     "           -p, --preserve : deprecated as of version 1.5\n"
     "           -i, --identify : request firmware identification via USB\n"
+    "           -l, --list     : list the attached controllers\n"
     "\n"
     "  Files:\n"
     "           <infile>   : input file, format is autodetected\n"

@@ -2,6 +2,7 @@
 // bootloader's flash, in which requests, and what never does.
 #include <gtest/gtest.h>
 
+#include "support/hints.h"
 #include "support/bytes.h"
 #include "support/simulator.h"
 #include "support/temp_dir.h"
@@ -226,15 +227,17 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, UpdateSelection,
     ::testing::Values(
         SelectionCase{
-            "SelectedOneInItsBootloader", kBootloadersAB, "usb:BBB", false, 1, kNoVorlanex, {}},
+            "SelectedOneInItsBootloader", kBootloadersAB, "usb:BBB", false, 1,
+            kNoVorlanex + testing::several_attached_hint(2), {}},
         SelectionCase{"NoSuchControllerBesideBootloaders",
                       kBootloadersAB,
                       "usb:CCC",
                       false,
                       1,
-                      kNoVorlanex,
+                      kNoVorlanex + testing::several_attached_hint(2),
                       {}},
-        SelectionCase{"NoSuchController", kConfiguratorsAB, "usb:CCC", false, 1, kNoVorlanex, {}},
+        SelectionCase{"NoSuchController", kConfiguratorsAB, "usb:CCC", false, 1,
+                      kNoVorlanex + testing::several_attached_hint(2), {}},
         SelectionCase{"AnotherInItsBootloader",
                       {"--serial", "AAA", "--serial", "BBB", "--in-bootloader", "1"},
                       "usb:BBB",
@@ -330,14 +333,15 @@ std::vector<std::string> joined(std::vector<std::string> first,
 INSTANTIATE_TEST_SUITE_P(
     Cases, UpdateMissing,
     ::testing::Values(
-        MissingCase{"NoBootloaderAttached", {"--start", "none"}, false, kNoBootloader, "", {}},
+        MissingCase{"NoBootloaderAttached", {"--start", "none"}, false,
+                    kNoBootloader + testing::kNothingAttachedHint, "", {}},
         // The presence test finds the bootloader, gone when it is opened for the blocks.
         MissingCase{"BootloaderGoneBeforeTheBlocks",
                     {"--start", "bootloader", "--vanish-after", "1"},
                     false,
                     "error: could not open usb device \"usbasp\"\n"
                     "error: could not open usb device \"usbasp\"\n" +
-                        kNoBootloader,
+                        kNoBootloader + testing::kNothingAttachedHint,
                     "",
                     {}},
         // The old firmware still runs: its configuration goes back all the same.
@@ -358,7 +362,8 @@ INSTANTIATE_TEST_SUITE_P(
                         back_at_once("Waiting for vorlanex to reboot") +
                         "Flashing configuration: 11 bytes...ok\n"
                         "Waiting for vorlanex to reboot" +
-                        kTenDots + "error: failed to open Vorlanex device \"usb\" (1209:7661)\n",
+                        kTenDots + "error: failed to open Vorlanex device \"usb\" (1209:7661)\n" +
+                        testing::kNothingAttachedHint,
                     "",
                     joined({"configurator 3 0 0"}, joined(kBlocksOf100, {"configurator 3 0 0"}))}),
     [](const ::testing::TestParamInfo<MissingCase>& param) { return param.param.name; });
