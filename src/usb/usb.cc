@@ -236,10 +236,29 @@ const UsbQuery* query_for(const libusb_device_descriptor& descriptor,
     return nullptr;
 }
 
+// US English, which nearly every device offers.
+constexpr std::uint16_t kUsEnglish = 0x0409;
+
+// A string descriptor's UTF-16LE text as ASCII, '?' for what ASCII lacks, as
+// libusb_get_string_descriptor_ascii gives it.
+std::string ascii_of(const unsigned char* descriptor, int length) {
+    std::string text;
+    for (int i = 2; i + 1 < length; i += 2) {
+        const bool ascii = descriptor[i + 1] == 0 && descriptor[i] < 0x80;
+        text += ascii ? static_cast<char>(descriptor[i]) : '?';
+    }
+    return text;
+}
+
+// The serial number in one request, in US English: a listing opens every
+// device, and asking for the language list first would double the requests.
+// A device without US English is asked in its own first language.
 std::optional<std::string> serial_of(libusb_device_handle* handle, std::uint8_t index) {
     if (index == 0) return std::nullopt;
     unsigned char text[256] = {};
-    const int length = libusb_get_string_descriptor_ascii(handle, index, text, sizeof text);
+    int length = libusb_get_string_descriptor(handle, index, kUsEnglish, text, sizeof text);
+    if (length >= 2 && text[1] == LIBUSB_DT_STRING) return ascii_of(text, std::min<int>(length, text[0]));
+    length = libusb_get_string_descriptor_ascii(handle, index, text, sizeof text);
     if (length < 0) return std::nullopt;
     return std::string(reinterpret_cast<const char*>(text), static_cast<std::size_t>(length));
 }
