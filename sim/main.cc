@@ -53,9 +53,9 @@ int run(int argc, char** argv) {
     Simulation simulation(*options);
     if (options->unprivileged && !simulation.open_to_others()) return 2;
     if (!simulation.start()) return 2;
-    status = run_program(options->program,
-                         program_environment(simulation.root(), options->time_scale),
-                         options->unprivileged);
+    status =
+        run_program(options->program, program_environment(simulation.root(), options->time_scale),
+                    options->unprivileged);
     if (!write_outputs(*options, simulation)) return 2;
     return status;
 }

@@ -63,8 +63,9 @@ std::vector<std::uint8_t> Simulation::first_flash() {
 }
 
 bool Simulation::attach(Slot& slot) {
-    slot.spec = UsbDeviceSpec{slot.port, next_address_, slot.controller.descriptors(),
-                              slot.controller.strings(), slot.openable, slot.accessible};
+    slot.spec = UsbDeviceSpec{
+        slot.port,     next_address_,  slot.controller.descriptors(), slot.controller.strings(),
+        slot.openable, slot.accessible};
     next_address_ = next_address_ == kLastAddress ? kFirstAddress : next_address_ + 1;
     slot.syspath = testbed_.add_usb_device(slot.spec);
     if (!slot.syspath) return false;

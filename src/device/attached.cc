@@ -58,9 +58,10 @@ std::string state_of(const AttachedFace& attached) {
 // Why the face that cannot be opened cannot, and what mends it.
 std::string open_hint(const AttachedFace& unopened) {
     if (auto fix = usb_open_hint(unopened.open_result, kFaceIds)) return *fix;
-    return format("hint: the controller at %03d/%03d is attached but cannot be opened: %s (see "
-                  "vorlanex --list)",
-                  unopened.bus, unopened.address, usb_error_text(unopened.open_result));
+    return format(
+        "hint: the controller at %03d/%03d is attached but cannot be opened: %s (see "
+        "vorlanex --list)",
+        unopened.bus, unopened.address, usb_error_text(unopened.open_result));
 }
 
 }  // namespace
@@ -95,9 +96,10 @@ std::optional<std::string> attachment_hint(const Attached& attached) {
                                        [](const AttachedFace& a) { return a.open_result != 0; });
     if (unopened != attached.end()) return open_hint(*unopened);
     if (attached.size() > 1) {
-        return format("hint: %zu controllers are attached: choose one with -d usb:SERIAL "
-                      "(vorlanex --list shows their serial numbers)",
-                      attached.size());
+        return format(
+            "hint: %zu controllers are attached: choose one with -d usb:SERIAL "
+            "(vorlanex --list shows their serial numbers)",
+            attached.size());
     }
     if (attached.front().face == Face::Bootloader) {
         return "hint: the controller is in its bootloader: \"vorlanex reset\" starts its "

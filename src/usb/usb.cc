@@ -257,7 +257,8 @@ std::optional<std::string> serial_of(libusb_device_handle* handle, std::uint8_t 
     if (index == 0) return std::nullopt;
     unsigned char text[256] = {};
     int length = libusb_get_string_descriptor(handle, index, kUsEnglish, text, sizeof text);
-    if (length >= 2 && text[1] == LIBUSB_DT_STRING) return ascii_of(text, std::min<int>(length, text[0]));
+    if (length >= 2 && text[1] == LIBUSB_DT_STRING)
+        return ascii_of(text, std::min<int>(length, text[0]));
     length = libusb_get_string_descriptor_ascii(handle, index, text, sizeof text);
     if (length < 0) return std::nullopt;
     return std::string(reinterpret_cast<const char*>(text), static_cast<std::size_t>(length));

@@ -42,7 +42,7 @@ EM_ASYNC_JS(int, web_usb_open_at, (int vendor, int product, int index, int* plac
 // The open device's serial number, cut to `size` bytes of UTF-8; -1 for none.
 EM_JS(int, web_usb_serial, (int handle, unsigned char* out, int size), {
     const serial = Module["vorlanexUsb"].serial(handle);
-    if (serial === null) return -1;
+    if (serial == = null) return -1;
     const bytes = new TextEncoder().encode(serial).subarray(0, size);
     HEAPU8.set(bytes, out);
     return bytes.length;
@@ -200,7 +200,8 @@ std::optional<std::string> serial_of(int handle) {
     std::array<unsigned char, 256> text{};
     const int length = web_usb_serial(handle, text.data(), static_cast<int>(text.size()));
     if (length < 0) return std::nullopt;
-    return std::string(reinterpret_cast<const char*>(text.data()), static_cast<std::size_t>(length));
+    return std::string(reinterpret_cast<const char*>(text.data()),
+                       static_cast<std::size_t>(length));
 }
 
 // The index-th granted device of the query, as a listing shows it.
@@ -208,8 +209,7 @@ UsbAttached attached(const UsbQuery& query, int index) {
     UsbAttached entry;
     entry.ids = query.ids;
     int place = 0;
-    const int result =
-        web_usb_open_at(query.ids.vendor_id, query.ids.product_id, index, &place);
+    const int result = web_usb_open_at(query.ids.vendor_id, query.ids.product_id, index, &place);
     // The browser shows no bus numbers: the device's place stands in for its address.
     entry.address = place;
     entry.open_result = result < 0 ? result : 0;

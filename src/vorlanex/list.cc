@@ -48,8 +48,9 @@ int list(Session&) {
     }
     for (const AttachedFace& face : attached) std::printf("%s\n", listing_line(face).c_str());
     report_open_fixes(attached);
-    const bool one_opens = std::any_of(attached.begin(), attached.end(),
-                                       [](const AttachedFace& face) { return face.open_result == 0; });
+    const bool one_opens =
+        std::any_of(attached.begin(), attached.end(),
+                    [](const AttachedFace& face) { return face.open_result == 0; });
     return one_opens ? 0 : 1;
 }
 

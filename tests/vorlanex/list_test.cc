@@ -109,8 +109,10 @@ TEST(AttachmentHint, FollowsEveryFailureToReachTheController) {
             const auto result = run_simulated(state.sim_options, args, operation.input);
             const std::string& err = result.program.err;
             EXPECT_NE(result.program.status, 0) << state.state << " " << args.back();
-            EXPECT_TRUE(err.ends_with("\n" + state.hint) && err.find("hint: ") == err.rfind("hint: "))
-                << state.state << " " << args.back() << ":\n" << err;
+            EXPECT_TRUE(err.ends_with("\n" + state.hint) &&
+                        err.find("hint: ") == err.rfind("hint: "))
+                << state.state << " " << args.back() << ":\n"
+                << err;
             EXPECT_TRUE(result.log.empty()) << state.state << " " << args.back();
         }
     }

@@ -411,7 +411,7 @@ function show_messages(lines, current) {
 }
 
 const kProgress = /^Updating application: (\d+) of (\d+) bytes/;
-const kDeviceButtons = ["run-now", "store", "identify", "reset", "update", "grant-bootloader"];
+const kDeviceButtons = ["run-now", "store", "identify", "reset", "update"];
 const kNoController = "Connect a controller first (the Connect… button above)";
 let deviceBusy = false;
 let granted = { configurators: 0, bootloaders: 0 };
@@ -434,8 +434,8 @@ function enable_device_buttons() {
     button.disabled = deviceBusy || !any;
     button.title = any ? button.dataset.title : kNoController;
   }
-  $("refresh").disabled = deviceBusy;
-  $("connect").disabled = deviceBusy;
+  // Granting the bootloader is what helps when no controller is left.
+  for (const id of ["refresh", "connect", "grant-bootloader"]) $(id).disabled = deviceBusy;
 }
 
 function set_device_busy(busy) {
@@ -451,6 +451,7 @@ async function count_granted() {
   if (configurators) parts.push(`${configurators} controller${configurators > 1 ? "s" : ""}`);
   if (bootloaders) parts.push(`${bootloaders} in the bootloader`);
   $("device-state").textContent = parts.length ? `connected: ${parts.join(", ")}` : "no controller connected";
+  if (!parts.length) $("controllers").replaceChildren();
   enable_device_buttons();
 }
 
@@ -614,7 +615,7 @@ async function connect_controller() {
 function wire_device_controls() {
   if (!deviceSupport().webusb) {
     $("no-webusb").hidden = false;
-    for (const id of ["connect", "refresh", ...kDeviceButtons]) {
+    for (const id of ["connect", "refresh", "grant-bootloader", ...kDeviceButtons]) {
       $(id).disabled = true;
       $(id).title = "This browser has no WebUSB";
     }

@@ -308,7 +308,7 @@ class Page(unittest.TestCase):
         self.open_page()
         tab = self.controller_tab()
         # Nothing granted: every device button waits for a controller, and says so.
-        buttons = self.js("return [...document.querySelectorAll('.device-actions button')]"
+        buttons = self.js("return [...document.querySelectorAll('.device-actions button:not([hidden])')]"
                           ".map(b => [b.id, b.disabled, b.title])")
         self.assertEqual({(disabled, title) for _, disabled, title in buttons},
                          {(True, "Connect a controller first (the Connect… button above)")})

@@ -154,7 +154,7 @@ class Browser:
         self.driver.find_element(By.CSS_SELECTOR, "[data-tab=controller]").click()
         # Opening the tab lists the controllers; the buttons wait for that.
         WebDriverWait(self.driver, TIMEOUT).until(lambda d: d.execute_script(
-            "return window.vorlanexPage.listed >= 1 && !document.getElementById('identify').disabled"))
+            "return window.vorlanexPage.listed >= 1 && !document.getElementById('connect').disabled"))
 
     def click_and_wait(self, element):
         """Clicks a device button (or sends a file to a picker) and waits for the run it starts."""
@@ -162,7 +162,7 @@ class Browser:
         element()
         WebDriverWait(self.driver, TIMEOUT).until(lambda d: d.execute_script(
             "const p = window.vorlanexPage; return p.lastRun != null && p.lastRun !== arguments[0]"
-            " && !document.getElementById('identify').disabled", before))
+            " && !document.getElementById('connect').disabled", before))
         return self.driver.execute_script("return window.vorlanexPage.lastRun")
 
     def run(self, args, files):
@@ -388,10 +388,24 @@ class DeviceOperations(unittest.TestCase):
             f.write(image)
         vanishing = ["--vanish", "bootloader:6=5"]
         with Browser(self.url, vanishing, self.scratch) as browser:
+            browser.driver.set_window_size(1280, 860)
             browser.page_ready()
             picker = browser.driver.find_element(By.ID, "firmware")
             update = browser.click_and_wait(lambda: picker.send_keys(path))
-            identify = browser.click_and_wait(browser.driver.find_element(By.ID, "identify").click)
+            shown = browser.driver.execute_script(
+                "return [...document.querySelectorAll('#device-messages li')].map(li => [li.className, li.textContent])")
+            # The page notices that nothing is left to work on: the buttons
+            # wait for a controller and say so; Connect is there to be used.
+            WebDriverWait(browser.driver, TIMEOUT).until(lambda d: d.execute_script(
+                "const b = document.getElementById('identify');"
+                "return b.disabled && b.title.startsWith('Connect a controller first')"))
+            self.assertTrue(browser.driver.find_element(By.ID, "connect").is_enabled())
+            os.makedirs(os.path.join(SITE, "test"), exist_ok=True)
+            browser.driver.save_screenshot(os.path.join(SITE, "test", "controller-messages.png"))
+            status, _, stderr = browser.run(["-i"], {})
+            identify = {"status": status, "stderr": stderr}
+        # The messages without their severity word, which their look shows.
+        self.assertIn(["error", "the bootloader did not take the block at 0x00140"], shown)
         native = native_run(vanishing, ["update", "fw.bin"], {"fw.bin": image}, self.scratch)
         self.assertEqual((update["status"], update["stderr"]), (native.status, native.stderr))
         self.assertIn("the bootloader did not take the block at 0x00140", update["stderr"])
