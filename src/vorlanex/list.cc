@@ -20,6 +20,8 @@ void report_nothing_attached() {
     std::printf("no controller is attached: looked for the %s %04x:%04x and the %s %04x:%04x\n",
                 face_name(Face::Configurator), ids[0].vendor_id, ids[0].product_id,
                 face_name(Face::Bootloader), ids[1].vendor_id, ids[1].product_id);
+    // The advice follows the listing also where both streams go to one pipe.
+    std::fflush(stdout);
     std::fputs(kNothingAttachedChecklist, stderr);
 }
 
@@ -33,6 +35,7 @@ void report_open_fixes(const Attached& attached) {
         if (hint && std::find(fixes.begin(), fixes.end(), *hint) == fixes.end())
             fixes.push_back(*hint);
     }
+    std::fflush(stdout);
     for (const std::string& fix : fixes) std::fprintf(stderr, "%s\n", fix.c_str());
 }
 
