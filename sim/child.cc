@@ -1,6 +1,7 @@
 #include "sim/child.h"
 
 #include <glib.h>
+#include <grp.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -31,10 +32,17 @@ void on_exit(GPid, gint wait_status, gpointer data) {
     g_main_loop_quit(ending->loop);
 }
 
+// Nobody's user and group, with no other groups: the kernel then checks the
+// device nodes' modes, which it never does for root.
+bool drop_privileges() {
+    constexpr uid_t kNobody = 65534;
+    return ::setgroups(0, nullptr) == 0 && ::setgid(kNobody) == 0 && ::setuid(kNobody) == 0;
+}
+
 }  // namespace
 
 int run_program(const std::vector<std::string>& program,
-                const std::vector<std::string>& environment) {
+                const std::vector<std::string>& environment, bool unprivileged) {
     // Built before the fork: the child may only exec.
     const std::vector<char*> argv = pointers(program);
     const std::vector<char*> envp = pointers(environment);
@@ -46,6 +54,7 @@ int run_program(const std::vector<std::string>& program,
         return 127;
     }
     if (pid == 0) {
+        if (unprivileged && !drop_privileges()) _exit(127);
         execvpe(argv[0], argv.data(), envp.data());
         (void)!write(STDERR_FILENO, cannot_run.data(), cannot_run.size());
         _exit(127);

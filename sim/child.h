@@ -9,8 +9,8 @@ namespace vorlanex::sim {
 
 /// Runs the program (searched in PATH) with that environment until it ends;
 /// its exit status, 128 + the signal number when a signal ended it, or 127
-/// when it could not be started.
+/// when it could not be started. `unprivileged`: it runs as nobody.
 int run_program(const std::vector<std::string>& program,
-                const std::vector<std::string>& environment);
+                const std::vector<std::string>& environment, bool unprivileged);
 
 }  // namespace vorlanex::sim

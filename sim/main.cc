@@ -51,9 +51,11 @@ int run(int argc, char** argv) {
     const std::optional<Options> options = parse_options(argc, argv, status);
     if (!options) return status;
     Simulation simulation(*options);
+    if (options->unprivileged && !simulation.open_to_others()) return 2;
     if (!simulation.start()) return 2;
     status =
-        run_program(options->program, program_environment(simulation.root(), options->time_scale));
+        run_program(options->program, program_environment(simulation.root(), options->time_scale),
+                    options->unprivileged);
     if (!write_outputs(*options, simulation)) return 2;
     return status;
 }

@@ -24,6 +24,8 @@ void usage() {
         "                        (no --serial or --no-serial: one controller without)\n"
         "  --unopenable N        the N-th controller (from 1) cannot be opened\n"
         "  --in-bootloader N     the N-th controller starts in its bootloader\n"
+        "  --no-access N         only root may open the N-th controller's device node (as\n"
+        "                        without a udev rule); the program then runs as nobody\n"
         "  --restart-delay MS    from vanishing to coming back after a restart (300)\n"
         "  --time-scale N        run N times faster (1 to 100): the restart delay, and the\n"
         "                        program's waits through VORLANEX_TEST_TIMESCALE\n"
@@ -57,6 +59,7 @@ enum OptionCode {
     kNoSerial,
     kUnopenable,
     kInBootloader,
+    kNoAccess,
     kRestartDelay,
     kTimeScale,
     kNoReturn,
@@ -75,12 +78,13 @@ enum OptionCode {
     kHelp,
 };
 
-constexpr std::array<option, 22> kLongOptions = {{
+constexpr std::array<option, 23> kLongOptions = {{
     {"start", required_argument, nullptr, kStart},
     {"serial", required_argument, nullptr, kSerial},
     {"no-serial", no_argument, nullptr, kNoSerial},
     {"unopenable", required_argument, nullptr, kUnopenable},
     {"in-bootloader", required_argument, nullptr, kInBootloader},
+    {"no-access", required_argument, nullptr, kNoAccess},
     {"restart-delay", required_argument, nullptr, kRestartDelay},
     {"time-scale", required_argument, nullptr, kTimeScale},
     {"no-return", no_argument, nullptr, kNoReturn},
@@ -194,7 +198,8 @@ bool apply_option(Options& options, int code, const char* argument,
             options.controllers.push_back({std::nullopt, true});
             return true;
         case kUnopenable:
-        case kInBootloader: {
+        case kInBootloader:
+        case kNoAccess: {
             const std::optional<unsigned long> n = parse_count(argument);
             if (!n || *n == 0) return complain("not a controller number", argument);
             numbered.push_back({code, *n});
@@ -294,6 +299,10 @@ std::optional<Options> parse_options(int argc, char** argv, int& exit_status) {
         ControllerSetup& setup = options.controllers[entry.n - 1];
         if (entry.code == kUnopenable) setup.openable = false;
         if (entry.code == kInBootloader) setup.in_bootloader = true;
+        if (entry.code == kNoAccess) {
+            setup.accessible = false;
+            options.unprivileged = true;
+        }
     }
     options.program.assign(argv + optind, argv + argc);
     if (options.program.empty()) {

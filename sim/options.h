@@ -14,6 +14,7 @@ struct ControllerSetup {
     std::optional<std::string> serial;  ///< none: the device has no serial-number string
     bool openable = true;               ///< false: its device node cannot be opened
     bool in_bootloader = false;         ///< starts in its bootloader, whatever --start says
+    bool accessible = true;             ///< false: only root may open its device node
 };
 
 struct Options {
@@ -33,6 +34,8 @@ struct Options {
     std::string flash_file;
     bool show = false;
     std::vector<std::string> program;
+    /// The program runs as nobody, so that a node only root may open refuses it.
+    bool unprivileged = false;
 };
 
 /// The options, with one controller without serial number when none is

@@ -26,6 +26,7 @@ Simulation::Slot::Slot(Simulation& simulation, const ControllerSetup& setup, int
                  simulation.journal_),
       port(hub_port),
       openable(setup.openable),
+      accessible(setup.accessible),
       node(
           simulation.testbed_, controller, simulation.lock_,
           [&simulation, this](std::optional<Face> face) { simulation.restart(*this, face); },
@@ -62,12 +63,16 @@ std::vector<std::uint8_t> Simulation::first_flash() {
 }
 
 bool Simulation::attach(Slot& slot) {
-    slot.spec = UsbDeviceSpec{slot.port, next_address_, slot.controller.descriptors(),
-                              slot.controller.strings(), slot.openable};
+    slot.spec = UsbDeviceSpec{
+        slot.port,     next_address_,  slot.controller.descriptors(), slot.controller.strings(),
+        slot.openable, slot.accessible};
     next_address_ = next_address_ == kLastAddress ? kFirstAddress : next_address_ + 1;
     slot.syspath = testbed_.add_usb_device(slot.spec);
     if (!slot.syspath) return false;
-    return !slot.openable || slot.node.attach(Testbed::devnode(slot.spec));
+    if (!slot.openable) return true;
+    if (!slot.node.attach(Testbed::devnode(slot.spec))) return false;
+    testbed_.share_ioctl_socket(slot.spec);
+    return true;
 }
 
 void Simulation::detach(Slot& slot) {

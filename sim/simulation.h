@@ -31,6 +31,8 @@ class Simulation {
     bool start();
 
     const std::string& root() const { return testbed_.root(); }
+    /// See Testbed::open_to_others.
+    bool open_to_others() { return testbed_.open_to_others(); }
     /// When the simulation was made: the origin of the log's times.
     std::chrono::steady_clock::time_point started() const { return started_; }
     /// What the controllers received; a copy, taken under the lock.
@@ -45,6 +47,7 @@ class Simulation {
         Controller controller;
         int port;
         bool openable;
+        bool accessible;
         UsbDeviceSpec spec;
         std::optional<std::string> syspath;  ///< set while attached
         UsbfsNode node;

@@ -142,8 +142,21 @@ std::optional<std::string> Testbed::add_usb_device(const UsbDeviceSpec& spec) {
         std::filesystem::create_directories(node, ignored);
     } else if (!make_pollable(node)) {
         return std::nullopt;
+    } else if (!spec.accessible) {
+        ::chmod(node.c_str(), 0600);
     }
     return "/sys" + device_path(spec);
+}
+
+bool Testbed::open_to_others() {
+    if (::chmod(root_.c_str(), 01777) == 0) return true;
+    std::fprintf(stderr, "vorlanex-sim: cannot open %s to other users: %s\n", root_.c_str(),
+                 std::strerror(errno));
+    return false;
+}
+
+void Testbed::share_ioctl_socket(const UsbDeviceSpec& spec) {
+    ::chmod((root_ + "/ioctl" + devnode(spec)).c_str(), 0666);
 }
 
 void Testbed::remove_usb_device(const std::string& syspath, const UsbDeviceSpec& spec) {

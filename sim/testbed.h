@@ -23,7 +23,8 @@ struct UsbDeviceSpec {
     int address = 2;  ///< device address on the bus
     std::vector<std::uint8_t> descriptors;
     Controller::Strings strings;  ///< what sysfs shows besides the descriptors
-    bool openable = true;         ///< false: a directory stands where the device node should be
+    bool openable = true;  ///< false: a directory stands where the device node should be
+    bool accessible = true;  ///< false: the node is root's alone, as without a udev rule
 };
 
 class Testbed {
@@ -42,6 +43,13 @@ class Testbed {
     std::optional<std::string> add_usb_device(const UsbDeviceSpec& spec);
     /// Announces the device's removal and removes it.
     void remove_usb_device(const std::string& syspath, const UsbDeviceSpec& spec);
+
+    /// Lets a program that does not run as root use the testbed: libusb
+    /// creates files in its root. The devices' nodes keep their own modes.
+    bool open_to_others();
+    /// Lets any user's program reach the handler of the device's ioctls
+    /// (whether it may open the device is its node's mode).
+    void share_ioctl_socket(const UsbDeviceSpec& spec);
 
     /// The device node's path as the program sees it.
     static std::string devnode(const UsbDeviceSpec& spec);

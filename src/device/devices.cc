@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "device/attached.h"
+
 namespace vorlanex {
 
 void prepare_devices(Devices& devices, const std::string& device) {
@@ -21,6 +23,7 @@ void prepare_devices(Devices& devices, const std::string& device) {
 bool configurator_reached(DeviceLink& link, DeviceRecord& configurator) {
     if (link.ping(configurator)) return true;
     std::fputs("error: could not connect to vorlanex\n", stderr);
+    print_attachment_hint();
     return false;
 }
 
@@ -42,6 +45,7 @@ bool one_controller_chosen(DeviceLink& link, Devices& devices) {
 
 void report_no_bootloader() {
     std::fputs("error: could not connect to usbasp bootloader\n", stderr);
+    print_attachment_hint();
 }
 
 }  // namespace vorlanex

@@ -21,14 +21,16 @@ struct Devices {
 /// Fills both records; the configurator's from the selection string (-d).
 void prepare_devices(Devices& devices, const std::string& device);
 
-/// Whether the selected configurator is attached; says so when it is not.
+/// Whether the selected configurator is attached; says so when it is not,
+/// with the hint from what is attached.
 bool configurator_reached(DeviceLink& link, DeviceRecord& configurator);
 /// For an operation that writes to a controller, which must never guess:
 /// true when a serial number selects the configurator or when at most one
 /// controller is attached, in either face. Otherwise says what it found and
 /// how to choose, and touches nothing.
 bool one_controller_chosen(DeviceLink& link, Devices& devices);
-/// The line for a bootloader that is not there or cannot be opened.
+/// The line for a bootloader that is not there or cannot be opened, and the
+/// hint from what is attached.
 void report_no_bootloader();
 
 }  // namespace vorlanex

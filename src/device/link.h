@@ -33,6 +33,7 @@ class DeviceLink {
 
     /// From now on the link's messages are dropped.
     void set_quiet() { quiet_ = true; }
+    bool quiet() const { return quiet_; }
 
   private:
     /// Prints what the link said, unless quiet; passes the result on.

@@ -3,6 +3,7 @@
 
 #include <libusb.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
@@ -45,7 +46,6 @@ Context open_context(int& code, Messages& said) {
 void report_open_failure(libusb_device* device, int error, Messages& said) {
     said.add(
         usb_open_failure(libusb_get_bus_number(device), libusb_get_device_address(device), error));
-    if (const char* hint = usb_open_hint(error)) said.add(hint);
 }
 
 bool matches(const libusb_device_descriptor& descriptor, const DeviceRecord& record) {
@@ -224,6 +224,87 @@ std::size_t usb_count(DeviceRecord& record, Messages& said) {
     std::size_t found = 0;
     for (ssize_t i = 0; i < count; ++i) {
         if (matching(list.get()[i], record, said)) ++found;
+    }
+    return found;
+}
+
+namespace {
+
+const UsbQuery* query_for(const libusb_device_descriptor& descriptor,
+                          std::span<const UsbQuery> queries) {
+    for (const UsbQuery& query : queries) {
+        if (descriptor.idVendor == query.ids.vendor_id &&
+            descriptor.idProduct == query.ids.product_id)
+            return &query;
+    }
+    return nullptr;
+}
+
+// US English, which nearly every device offers.
+constexpr std::uint16_t kUsEnglish = 0x0409;
+
+// A string descriptor's UTF-16LE text as ASCII, '?' for what ASCII lacks, as
+// libusb_get_string_descriptor_ascii gives it.
+std::string ascii_of(const unsigned char* descriptor, int length) {
+    std::string text;
+    for (int i = 2; i + 1 < length; i += 2) {
+        const bool ascii = descriptor[i + 1] == 0 && descriptor[i] < 0x80;
+        text += ascii ? static_cast<char>(descriptor[i]) : '?';
+    }
+    return text;
+}
+
+// The serial number in one request, in US English: a listing opens every
+// device, and asking for the language list first would double the requests.
+// A device without US English is asked in its own first language.
+std::optional<std::string> serial_of(libusb_device_handle* handle, std::uint8_t index) {
+    if (index == 0) return std::nullopt;
+    unsigned char text[256] = {};
+    int length = libusb_get_string_descriptor(handle, index, kUsEnglish, text, sizeof text);
+    if (length >= 2 && text[1] == LIBUSB_DT_STRING)
+        return ascii_of(text, std::min<int>(length, text[0]));
+    length = libusb_get_string_descriptor_ascii(handle, index, text, sizeof text);
+    if (length < 0) return std::nullopt;
+    return std::string(reinterpret_cast<const char*>(text), static_cast<std::size_t>(length));
+}
+
+// The device as a listing shows it: opened once for its serial number and
+// the query's request, closed again.
+UsbAttached attached(libusb_device* device, const libusb_device_descriptor& descriptor,
+                     const UsbQuery& query) {
+    UsbAttached entry;
+    entry.bus = libusb_get_bus_number(device);
+    entry.address = libusb_get_device_address(device);
+    entry.ids = query.ids;
+    libusb_device_handle* raw = nullptr;
+    entry.open_result = libusb_open(device, &raw);
+    if (entry.open_result < 0) return entry;
+    const Handle handle(raw);
+    entry.serial = serial_of(raw, descriptor.iSerialNumber);
+    if (!query.request) return entry;
+    entry.reply.resize(query.reply_size);
+    entry.reply_result = libusb_control_transfer(
+        raw, static_cast<std::uint8_t>(LIBUSB_REQUEST_TYPE_VENDOR | USB_IN), *query.request, 0, 0,
+        entry.reply.data(), query.reply_size, timeout_ms());
+    entry.reply.resize(static_cast<std::size_t>(std::max(entry.reply_result, 0)));
+    return entry;
+}
+
+}  // namespace
+
+std::vector<UsbAttached> usb_list(std::span<const UsbQuery> queries, Messages& said) {
+    int code = 0;
+    const Context context = open_context(code, said);
+    if (!context) return {};
+    ssize_t count = 0;
+    const DeviceList list = list_devices(context.get(), count, said);
+    std::vector<UsbAttached> found;
+    for (ssize_t i = 0; i < count; ++i) {
+        libusb_device* device = list.get()[i];
+        libusb_device_descriptor descriptor;
+        if (libusb_get_device_descriptor(device, &descriptor) < 0) continue;
+        if (const UsbQuery* query = query_for(descriptor, queries))
+            found.push_back(attached(device, descriptor, *query));
     }
     return found;
 }

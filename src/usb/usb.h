@@ -20,7 +20,9 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "strings/messages.h"
 
@@ -92,8 +94,41 @@ std::string usb_transfer_failure(int code);
 /// The line that says no device of the record's selection could be opened.
 std::string usb_not_found(const DeviceRecord& record);
 
+/// A device's USB vendor and product ID.
+struct UsbIds {
+    std::uint16_t vendor_id = 0;
+    std::uint16_t product_id = 0;
+    friend bool operator==(const UsbIds&, const UsbIds&) = default;
+};
+
+/// What to look for on the bus: devices with these IDs, and the IN request
+/// (if any) that each one that opens is asked, with room for its reply.
+struct UsbQuery {
+    UsbIds ids;
+    std::optional<std::uint8_t> request;
+    std::uint16_t reply_size = 0;
+};
+
+/// One attached device that a query found, as the link saw it.
+struct UsbAttached {
+    int bus = 0;
+    int address = 0;
+    UsbIds ids;
+    std::optional<std::string> serial;  ///< none: it has no serial number, or it could not be read
+    int open_result = 0;                ///< 0 when it could be opened, else libusb's code
+    int reply_result = 0;               ///< bytes of the query's reply, or libusb's code
+    std::vector<std::uint8_t> reply;
+};
+
+/// Every attached device with the IDs of one of the queries, in the order of
+/// the bus: each opened once to read its serial number and to ask the
+/// query's request. Failures of single devices are data in their entries;
+/// `said` hears only of a bus that cannot be listed.
+std::vector<UsbAttached> usb_list(std::span<const UsbQuery> queries, Messages& said);
+
 /// The "hint: " line that follows a failed open, or none: only a failure the
-/// user can mend gets one (the device's permissions, on Windows its driver).
-const char* usb_open_hint(int libusb_error);
+/// user can mend gets one (the device's permissions, on Windows its driver,
+/// which must be bound to each of `faces`).
+std::optional<std::string> usb_open_hint(int libusb_error, std::span<const UsbIds> faces);
 
 }  // namespace vorlanex

@@ -9,6 +9,8 @@
 // a controller.
 #include <emscripten/emscripten.h>
 
+#include <algorithm>
+#include <array>
 #include <memory>
 
 #include "platform/timescale.h"
@@ -28,6 +30,23 @@ EM_ASYNC_JS(int, web_usb_open, (int vendor, int product, const char* serial, int
     const opened = await link.open(vendor, product, wanted);
     HEAP32[place >> 2] = opened.place || 0;
     return opened.result;
+});
+
+// The `index`-th device with the IDs (from 0), opened as web_usb_open opens
+// one; `place` receives its position among all granted devices (from 1).
+EM_ASYNC_JS(int, web_usb_open_at, (int vendor, int product, int index, int* place), {
+    const opened = await Module["vorlanexUsb"].openAt(vendor, product, index);
+    HEAP32[place >> 2] = opened.place;
+    return opened.result;
+});
+
+// The open device's serial number, cut to `size` bytes of UTF-8; -1 for none.
+EM_JS(int, web_usb_serial, (int handle, unsigned char* out, int size), {
+    const serial = Module["vorlanexUsb"].serial(handle);
+    if (serial == = null) return -1;
+    const bytes = new TextEncoder().encode(serial).subarray(0, size);
+    HEAPU8.set(bytes, out);
+    return bytes.length;
 });
 
 EM_ASYNC_JS(int, web_usb_count, (int vendor, int product), {
@@ -86,7 +105,6 @@ std::unique_ptr<Handle> find_device(DeviceRecord& record, Messages& said) {
         // The browser shows no bus numbers: the device's place among the
         // matching ones stands in for its address.
         said.add(usb_open_failure(0, place, result));
-        if (const char* hint = usb_open_hint(result)) said.add(hint);
     }
     return std::make_unique<Handle>(result > 0 ? result : 0);
 }
@@ -150,9 +168,9 @@ const char* usb_error_text(int code) {
 
 // In the browser a refused device is one the page was not granted: the
 // page's Connect button, not a udev rule, is what helps.
-const char* usb_open_hint(int libusb_error) {
+std::optional<std::string> usb_open_hint(int libusb_error, std::span<const UsbIds>) {
     constexpr int kAccessDenied = -3;
-    if (libusb_error != kAccessDenied) return nullptr;
+    if (libusb_error != kAccessDenied) return std::nullopt;
     return "hint: permission denied: connect the controller to this page (its Connect "
            "button), then try again";
 }
@@ -164,6 +182,48 @@ bool usb_ping(DeviceRecord& record, Messages& said) {
 std::size_t usb_count(DeviceRecord& record, Messages&) {
     usb_lookup(record);
     return static_cast<std::size_t>(web_usb_count(record.vendor_id, record.product_id));
+}
+
+namespace {
+
+std::optional<std::string> serial_of(int handle) {
+    std::array<unsigned char, 256> text{};
+    const int length = web_usb_serial(handle, text.data(), static_cast<int>(text.size()));
+    if (length < 0) return std::nullopt;
+    return std::string(reinterpret_cast<const char*>(text.data()),
+                       static_cast<std::size_t>(length));
+}
+
+// The index-th granted device of the query, as a listing shows it.
+UsbAttached attached(const UsbQuery& query, int index) {
+    UsbAttached entry;
+    entry.ids = query.ids;
+    int place = 0;
+    const int result = web_usb_open_at(query.ids.vendor_id, query.ids.product_id, index, &place);
+    // The browser shows no bus numbers: the device's place stands in for its address.
+    entry.address = place;
+    entry.open_result = result < 0 ? result : 0;
+    if (result < 0) return entry;
+    const Handle handle(result);
+    entry.serial = serial_of(handle.get());
+    if (!query.request) return entry;
+    entry.reply.resize(query.reply_size);
+    Messages unsaid;
+    entry.reply_result = transfer(handle.get(), USB_IN, *query.request, 0, 0, entry.reply.data(),
+                                  query.reply_size, unsaid);
+    entry.reply.resize(static_cast<std::size_t>(std::max(entry.reply_result, 0)));
+    return entry;
+}
+
+}  // namespace
+
+std::vector<UsbAttached> usb_list(std::span<const UsbQuery> queries, Messages&) {
+    std::vector<UsbAttached> found;
+    for (const UsbQuery& query : queries) {
+        const int count = web_usb_count(query.ids.vendor_id, query.ids.product_id);
+        for (int index = 0; index < count; ++index) found.push_back(attached(query, index));
+    }
+    return found;
 }
 
 }  // namespace vorlanex

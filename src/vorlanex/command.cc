@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "device/attached.h"
 #include "device/controller_image.h"
 #include "device/protocol.h"
 #include "vorlanex/operations.h"
@@ -53,6 +54,7 @@ int command(Session& session, const Words& words) {
                                  image->data(), static_cast<std::uint16_t>(image->size()));
     if (result < 0) {
         std::fprintf(stderr, "%s\n", usb_transfer_failure(result).c_str());
+        print_attachment_hint();
         return result;
     }
     if (static_cast<std::size_t>(result) != image->size()) {

@@ -41,7 +41,7 @@ struct OptionSpec {
 constexpr int kLongOnly = 256;
 constexpr int kVerify = kLongOnly + 1;
 constexpr int kForce = kLongOnly + 2;
-constexpr std::array<OptionSpec, 9> kOptions = {{
+constexpr std::array<OptionSpec, 10> kOptions = {{
     {'v', "version", false, "print version information"},
     {'h', "help", false, "print this help text"},
     {'d', "device", true, "specify usb device (default: usb)"},
@@ -49,6 +49,7 @@ constexpr std::array<OptionSpec, 9> kOptions = {{
     {'k', "keys", false, "list key names and synonyms"},
     {'p', "preserve", false, "deprecated as of version 1.5"},
     {'i', "identify", false, "request firmware identification via USB"},
+    {'l', "list", false, "list the attached controllers"},
     {kVerify, "verify", false, "update: read the firmware back and compare"},
     {kForce, "force", false, "update: write a file that does not look like firmware"},
 }};
@@ -188,6 +189,8 @@ OptionOutcome handle_option(Session& session, int option) {
             return {true, 0};
         case 'i':
             return {true, identify(session)};
+        case 'l':
+            return {true, list(session)};
         case kVerify:
             session.verify = true;
             return {false, 0};

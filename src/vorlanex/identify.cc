@@ -1,5 +1,6 @@
 #include <cstdio>
 
+#include "device/attached.h"
 #include "device/protocol.h"
 #include "vorlanex/operations.h"
 
@@ -14,7 +15,11 @@ int identify(Session& session, DeviceLink& link) {
     std::uint8_t text[kIdentificationSize] = {};
     const int received = link.receive(session.devices.vorlanex, REQUEST_IDENTIFY, 0, 0, text,
                                       static_cast<std::uint16_t>(sizeof text));
-    if (received < 0) return 1;  // the link has said why
+    if (received < 0) {
+        // The link has said why, unless the operation has turned it quiet.
+        if (!link.quiet()) print_attachment_hint();
+        return 1;
+    }
     if (received == 0) {
         std::fputs("error: the controller sent no identification\n", stderr);
         return 1;

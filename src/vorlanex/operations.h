@@ -20,6 +20,9 @@ int update(Session& session, const Words& words);
 int reset(Session& session, const Words& words);
 /// Runs the words as commands (or a script they name) on the controller.
 int command(Session& session, const Words& words);
+/// Lists every attached face of every controller (-l); 0 when one of them
+/// can be opened.
+int list(Session& session);
 /// Prints the controller's identification text (-i).
 int identify(Session& session);
 /// The same within an operation, over the operation's link.

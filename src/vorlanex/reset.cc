@@ -1,3 +1,4 @@
+#include "device/attached.h"
 #include "device/protocol.h"
 #include "device/reconnect.h"
 #include "vorlanex/operations.h"
@@ -18,10 +19,12 @@ int reset(Session& session, const Words&) {
     } else {
         failed(devices.vorlanex);
         failed(devices.usbasp);
+        print_attachment_hint();
         return 1;
     }
     if (!expect(link, devices.vorlanex, "Resetting device")) {
         failed(devices.vorlanex);
+        print_attachment_hint();
         return 1;
     }
     identify(session, link);

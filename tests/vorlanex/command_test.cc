@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "support/bytes.h"
+#include "support/hints.h"
 #include "support/simulator.h"
 #include "support/temp_dir.h"
 
@@ -106,7 +107,8 @@ TEST(Command, AFailedTransferGivesItsLibusbResultAsExitStatus) {
         {{"--start", "none"},
          "reading commands from stdin...\n"
          "error: could not open usb device \"usb\"\n"
-         "error: could not send usb control message: Input/Output Error\n",
+         "error: could not send usb control message: Input/Output Error\n" +
+             testing::kNothingAttachedHint,
          255,  // -1
          {}},
         {{"--stall", "0"},
@@ -204,8 +206,12 @@ TEST(Configure, FailsUnlessTheControllerTakesTheWholeImage) {
          "Flashing configuration: 11 bytes...error: could not send usb control message: Pipe "
          "error\nfailed!\n",
          {"configurator - 3 0 0 -"}},
-        {{"--start", "none"}, "error: could not connect to vorlanex\n", {}},
-        {{"--start", "bootloader"}, "error: could not connect to vorlanex\n", {}},
+        {{"--start", "none"},
+         "error: could not connect to vorlanex\n" + testing::kNothingAttachedHint,
+         {}},
+        {{"--start", "bootloader"},
+         "error: could not connect to vorlanex\n" + testing::kInBootloaderHint,
+         {}},
     };
     for (const auto& c : cases) {
         const TempDir dir;

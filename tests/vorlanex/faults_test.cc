@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "support/bytes.h"
+#include "support/hints.h"
 #include "support/simulator.h"
 #include "support/temp_dir.h"
 
@@ -51,7 +52,8 @@ TEST(Faults, AControllerThatComesBackAsTheOtherFaceIsNotBack) {
     EXPECT_EQ(result.program.status, 1);
     EXPECT_EQ(
         result.program.err,
-        "Resetting device..........error: failed to open Vorlanex device \"usb\" (1209:7661)\n");
+        "Resetting device..........error: failed to open Vorlanex device \"usb\" (1209:7661)\n" +
+            testing::kInBootloaderHint);
     EXPECT_EQ(result.program.out, "");
 }
 

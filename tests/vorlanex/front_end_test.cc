@@ -31,6 +31,7 @@ const std::string kUsageAfterVersion =
     "           -k, --keys     : list key names and synonyms\n"
     "           -p, --preserve : deprecated as of version 1.5\n"
     "           -i, --identify : request firmware identification via USB\n"
+    "           -l, --list     : list the attached controllers\n"
     "               --verify   : update: read the firmware back and compare\n"
     "               --force    : update: write a file that does not look like firmware\n"
     "\n"

@@ -2,6 +2,7 @@
 // number, run against the simulated controller.
 #include <gtest/gtest.h>
 
+#include "support/hints.h"
 #include "support/simulator.h"
 
 namespace vorlanex {
@@ -71,14 +72,16 @@ INSTANTIATE_TEST_SUITE_P(
                   {"configurator - 7 0 0 -", "configurator - 2 0 0 -"}},
         ResetCase{"NeverComesBack",
                   {"--time-scale", testing::kFastTimeScale, "--no-return"},
-                  "Resetting device.........." + kVorlanexUnreachable,
+                  "Resetting device.........." + kVorlanexUnreachable +
+                      testing::kNothingAttachedHint,
                   "",
                   1,
                   {"configurator - 7 0 0 -"}},
         ResetCase{"NothingAttached",
                   {"--start", "none"},
                   kVorlanexUnreachable +
-                      "error: failed to open Bootloader device \"usbasp\" (16C0:05DC)\n",
+                      "error: failed to open Bootloader device \"usbasp\" (16C0:05DC)\n" +
+                      testing::kNothingAttachedHint,
                   "",
                   1,
                   {}}),
@@ -169,7 +172,7 @@ INSTANTIATE_TEST_SUITE_P(
                      {"--start", "none"},
                      {"-i"},
                      "",
-                     "error: could not open usb device \"usb\"\n",
+                     "error: could not open usb device \"usb\"\n" + testing::kNothingAttachedHint,
                      1}),
     case_name<IdentifyCase>);
 
@@ -202,13 +205,15 @@ INSTANTIATE_TEST_SUITE_P(
                      kAB,
                      {"-d", "usb:C", "-i"},
                      "",
-                     "error: could not open usb device \"usb:C\"\n",
+                     "error: could not open usb device \"usb:C\"\n" +
+                         testing::several_attached_hint(2),
                      1},
         IdentifyCase{"EmptySerial",
                      kAB,
                      {"-d", "usb:", "-i"},
                      "",
-                     "error: could not open usb device \"usb:\"\n",
+                     "error: could not open usb device \"usb:\"\n" +
+                         testing::several_attached_hint(2),
                      1},
         // With a serial number asked for, a device that cannot be opened is skipped...
         IdentifyCase{"UnopenableSkippedForASerial",
@@ -223,7 +228,9 @@ INSTANTIATE_TEST_SUITE_P(
                      {"-i"},
                      "",
                      "error: could not open usb device 042/002: Input/Output Error\n"
-                     "error: could not open usb device \"usb\"\n",
+                     "error: could not open usb device \"usb\"\n"
+                     "hint: the controller at 042/002 is attached but cannot be opened: "
+                     "Input/Output Error (see vorlanex --list)\n",
                      1}),
     case_name<IdentifyCase>);
 

@@ -2,6 +2,7 @@
 // bootloader's flash, in which requests, and what never does.
 #include <gtest/gtest.h>
 
+#include "support/hints.h"
 #include "support/bytes.h"
 #include "support/simulator.h"
 #include "support/temp_dir.h"
@@ -241,15 +242,17 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, UpdateSelection,
     ::testing::Values(
         SelectionCase{
-            "SelectedOneInItsBootloader", kBootloadersAB, "usb:BBB", false, 1, kNoVorlanex, {}},
+            "SelectedOneInItsBootloader", kBootloadersAB, "usb:BBB", false, 1,
+            kNoVorlanex + testing::several_attached_hint(2), {}},
         SelectionCase{"NoSuchControllerBesideBootloaders",
                       kBootloadersAB,
                       "usb:CCC",
                       false,
                       1,
-                      kNoVorlanex,
+                      kNoVorlanex + testing::several_attached_hint(2),
                       {}},
-        SelectionCase{"NoSuchController", kConfiguratorsAB, "usb:CCC", false, 1, kNoVorlanex, {}},
+        SelectionCase{"NoSuchController", kConfiguratorsAB, "usb:CCC", false, 1,
+                      kNoVorlanex + testing::several_attached_hint(2), {}},
         SelectionCase{"AnotherInItsBootloader",
                       {"--serial", "AAA", "--serial", "BBB", "--in-bootloader", "1"},
                       "usb:BBB",
@@ -367,7 +370,13 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, UpdateRecovery,
     ::testing::Values(
         // Nothing was asked of a controller: nothing to recover.
-        RecoveryCase{"NoBootloaderAttached", {"--start", "none"}, {}, false, kNoBootloader, "", {}},
+        RecoveryCase{"NoBootloaderAttached",
+                     {"--start", "none"},
+                     {},
+                     false,
+                     kNoBootloader + testing::kNothingAttachedHint,
+                     "",
+                     {}},
         RecoveryCase{"DeactivationRefused",
                      {"--short", "configurator:3=1"},
                      {},
@@ -400,7 +409,7 @@ INSTANTIATE_TEST_SUITE_P(
                      false,
                      "error: could not open usb device \"usbasp\"\n"
                      "error: could not open usb device \"usbasp\"\n" +
-                         kNoBootloader +
+                         kNoBootloader + testing::kNothingAttachedHint +
                          recovery("left its bootloader with its firmware incomplete",
                                   "unplug the controller and plug it in again, then run vorlanex "
                                   "update FW"),
@@ -410,7 +419,7 @@ INSTANTIATE_TEST_SUITE_P(
                      {"--start", "bootloader", "--stall", "bootloader:6"},
                      {},
                      true,
-                     "error: could not connect to vorlanex\n",
+                     "error: could not connect to vorlanex\n" + testing::kInBootloaderHint,
                      "",
                      {}},
         RecoveryCase{"BlockStalledInTheBootloader",

@@ -15,7 +15,7 @@ import { defaultKeymap, history, historyKeymap, indentWithTab } from "@codemirro
 import { highlightSelectionMatches, searchKeymap } from "@codemirror/search";
 import { forceLinting, lintGutter, linter } from "@codemirror/lint";
 import { createVorlanex } from "./vorlanex.js";
-import { connect, deviceSupport, grantBootloader, grantedDevices, namesBootloader, watchDevices } from "./device.js";
+import { connect, deviceSupport, faceIds, grantBootloader, grantedDevices, namesBootloader, watchDevices } from "./device.js";
 import { vorlanexHighlighting, vorlanexLanguage } from "./highlight.js";
 import tables from "vorlanex:tables";
 import examples from "vorlanex:examples";
@@ -339,18 +339,19 @@ function show_keys(keys) {
 
 // ---- the controller --------------------------------------------------------
 
-// The log shows the tool's messages as a terminal would: a carriage return
-// starts its line again (the progress of an update, the reconnection dots).
+// The tool's output as a terminal would show it: a carriage return starts
+// its line again (the progress of an update, the reconnection dots).
+// `show(lines, current)` hears the finished lines and the one being written.
 class MessageLog {
-  constructor(element) {
-    this.element = element;
-    this.done = "";
+  constructor(show) {
+    this.show = show;
+    this.done = [];
     this.line = "";
   }
   write(text) {
     for (const c of text) {
       if (c === "\n") {
-        this.done += `${this.line}\n`;
+        this.done.push(this.line);
         this.line = "";
       } else if (c === "\r") {
         this.line = "";
@@ -358,14 +359,49 @@ class MessageLog {
         this.line += c;
       }
     }
-    this.element.textContent = this.done + this.line;
-    this.element.scrollTop = this.element.scrollHeight;
+    this.show(this.done, this.line);
+  }
+}
+
+// A line of the tool: its severity word, which every message begins with,
+// apart from its words.
+const kSeverities = ["error", "warning", "hint"];
+function message_of(line) {
+  const colon = line.indexOf(": ");
+  const head = colon > 0 ? line.slice(0, colon) : "";
+  if (kSeverities.includes(head)) return { severity: head, words: line.slice(colon + 2) };
+  return { severity: "info", words: line };
+}
+
+function show_raw(lines, current) {
+  const element = $("device-log");
+  element.textContent = [...lines, current].join("\n");
+  element.scrollTop = element.scrollHeight;
+}
+
+function show_messages(lines, current) {
+  const list = $("device-messages");
+  list.replaceChildren();
+  for (const line of current ? [...lines, current] : lines) {
+    if (!line) continue;
+    const item = document.createElement("li");
+    if (line.startsWith("$ ")) {
+      item.className = "command";
+      item.textContent = line;
+    } else {
+      const message = message_of(line);
+      item.className = message.severity;
+      item.textContent = message.words;
+    }
+    list.append(item);
   }
 }
 
 const kProgress = /^Updating application: (\d+) of (\d+) bytes/;
-const kDeviceButtons = ["run-now", "store", "identify", "reset", "update", "grant-bootloader"];
+const kDeviceButtons = ["run-now", "store", "identify", "reset", "update"];
+const kNoController = "Connect a controller first (the Connect… button above)";
 let deviceBusy = false;
+let granted = { configurators: 0, bootloaders: 0 };
 
 // The update's progress line, as far as it has come, on the bar.
 function show_progress(line) {
@@ -376,27 +412,89 @@ function show_progress(line) {
   bar.value = Number(match[1]);
 }
 
-async function show_device_state() {
-  const { configurators, bootloaders } = await grantedDevices();
-  const parts = [];
-  if (configurators) parts.push(`${configurators} controller${configurators > 1 ? "s" : ""}`);
-  if (bootloaders) parts.push(`${bootloaders} in the bootloader`);
-  $("device-state").textContent = parts.length ? `connected: ${parts.join(", ")}` : "no controller connected";
+// A device button works only with a controller to work on, and says why not.
+function enable_device_buttons() {
+  const any = granted.configurators + granted.bootloaders > 0;
+  for (const id of kDeviceButtons) {
+    const button = $(id);
+    button.dataset.title ??= button.title;
+    button.disabled = deviceBusy || !any;
+    button.title = any ? button.dataset.title : kNoController;
+  }
+  // Granting the bootloader is what helps when no controller is left.
+  for (const id of ["refresh", "connect", "grant-bootloader"]) $(id).disabled = deviceBusy;
 }
 
 function set_device_busy(busy) {
   deviceBusy = busy;
-  for (const id of kDeviceButtons) $(id).disabled = busy;
+  enable_device_buttons();
 }
 
-// Runs the tool on the controller with its messages in the log; one run at
-// a time. A failure leaves the page as usable as before.
+// What the page may use, without a word to the devices: for buttons and counts.
+async function count_granted() {
+  granted = await grantedDevices();
+  const { configurators, bootloaders } = granted;
+  const parts = [];
+  if (configurators) parts.push(`${configurators} controller${configurators > 1 ? "s" : ""}`);
+  if (bootloaders) parts.push(`${bootloaders} in the bootloader`);
+  $("device-state").textContent = parts.length ? `connected: ${parts.join(", ")}` : "no controller connected";
+  if (!parts.length) $("controllers").replaceChildren();
+  enable_device_buttons();
+}
+
+// The granted controllers as `vorlanex --list` shows them, its hints below.
+async function list_controllers() {
+  await count_granted();
+  const list = $("controllers");
+  list.replaceChildren();
+  list.classList.remove("stale");
+  if (granted.configurators + granted.bootloaders > 0) {
+    const result = await page.vx.run(["--list"]);
+    const decoder = new TextDecoder();
+    for (const line of decoder.decode(result.stdout).split("\n").filter(Boolean)) {
+      const item = document.createElement("li");
+      item.textContent = line;
+      list.append(item);
+    }
+    for (const line of result.stderr.split("\n").filter(Boolean)) {
+      const item = document.createElement("li");
+      const message = message_of(line);
+      item.className = message.severity;
+      item.textContent = message.words;
+      list.append(item);
+    }
+    page.listing = { status: result.status, stdout: decoder.decode(result.stdout), stderr: result.stderr };
+  }
+  page.listed = (page.listed ?? 0) + 1;
+}
+
+// Looks at the controllers again, unless a run is using them.
+async function refresh_controllers() {
+  if (deviceBusy) return;
+  set_device_busy(true);
+  try {
+    await list_controllers();
+  } finally {
+    set_device_busy(false);
+  }
+}
+
+// Runs the tool on the controller with its messages in the tab (the raw
+// output one click away); one run at a time. A failure leaves the page as
+// usable as before. The list of controllers is not taken again by itself,
+// since a controller may still be restarting: it is marked as older than the
+// run, and Refresh takes it again.
 async function on_device(args, files = {}, { progress = false } = {}) {
   if (deviceBusy) return null;
   set_device_busy(true);
   select_tab("controller");
-  const log = new MessageLog($("device-log"));
-  log.write(`$ vorlanex ${args.join(" ")}\n`);
+  const raw = new MessageLog(show_raw);
+  const tidy = new MessageLog(show_messages);
+  const write = (text) => {
+    raw.write(text);
+    tidy.write(text);
+  };
+  write(`$ vorlanex ${args.join(" ")}\n`);
   const bar = $("update-progress");
   bar.hidden = !progress;
   bar.value = 0;
@@ -404,21 +502,22 @@ async function on_device(args, files = {}, { progress = false } = {}) {
     const result = await page.vx.run(args, {
       files,
       onStderr: (text) => {
-        log.write(text);
-        if (progress) show_progress(log.line);
+        write(text);
+        if (progress) show_progress(raw.line);
       },
     });
     const output = new TextDecoder().decode(result.stdout);
-    if (output) log.write(output);
-    log.write(result.status === 0 ? "done\n" : `ended with status ${result.status}\n`);
+    if (output) write(output);
+    raw.write(result.status === 0 ? "done\n" : `ended with status ${result.status}\n`);
     page.lastRun = { args, status: result.status, stdout: output, stderr: result.stderr };
     return result;
   } catch (error) {
-    log.write(`the tool failed: ${error.message ?? error}\n`);
+    write(`error: the tool failed: ${error.message ?? error}\n`);
     return null;
   } finally {
+    $("controllers").classList.add("stale");
+    await count_granted().catch(() => {});
     set_device_busy(false);
-    await show_device_state();
   }
 }
 
@@ -426,14 +525,18 @@ let firmwareFile = null;
 
 // The update, and when the restarted controller's bootloader is a device the
 // page may not use yet, the question for it and the update once more: the
-// controller waits in its bootloader meanwhile.
+// controller waits in its bootloader meanwhile. That is the case when a
+// granted controller was there before a failed update and none is after it.
 async function update_firmware(file) {
   firmwareFile = file;
   const bytes = new Uint8Array(await file.arrayBuffer());
   const name = safe_name(file.name);
+  const before = await grantedDevices();
   const result = await on_device(["update", name], { [name]: bytes }, { progress: true });
-  const needsGrant = result && result.status !== 0 && namesBootloader(result.missing);
-  $("grant-bootloader").hidden = !needsGrant || (await grantedDevices()).bootloaders > 0;
+  const after = await grantedDevices();
+  const vanished = before.configurators + before.bootloaders > 0 && after.configurators + after.bootloaders === 0;
+  // The controller restarted into its bootloader, which the page may not use yet.
+  $("grant-bootloader").hidden = !(result && result.status !== 0 && vanished && namesBootloader(result.missing));
 }
 
 async function grant_bootloader_and_continue() {
@@ -442,15 +545,73 @@ async function grant_bootloader_and_continue() {
   if (firmwareFile) await update_firmware(firmwareFile);
 }
 
+// The system the browser runs on, for the advice that differs by it.
+function system() {
+  const agent = navigator.userAgent;
+  if (agent.includes("CrOS")) return "chromeos";
+  if (agent.includes("Windows")) return "windows";
+  if (agent.includes("Android")) return "android";
+  if (agent.includes("Mac OS X")) return "mac";
+  if (agent.includes("Linux")) return "linux";
+  return "other";
+}
+
+// What to check when the browser offered no controller to choose.
+function connect_checklist(os) {
+  const [configurator, bootloader] = faceIds();
+  const items = [
+    "The cable carries data: some USB cables only charge.",
+    "The port powers the controller: try another port, or a powered hub.",
+    "When the computer powers the controller: it is fitted, and the computer is switched on.",
+  ];
+  const driver = {
+    windows: `Windows needs the WinUSB driver for ${configurator} and ${bootloader}, once: install it ` +
+      "with Zadig (Options, List All Devices, the controller, WinUSB, Install Driver), then plug " +
+      "the controller in again.",
+    linux: "Linux needs the udev rule 60-vorlanex.rules: install it, load it with sudo udevadm " +
+      "control --reload-rules, then plug the controller in again.",
+    chromeos: "ChromeOS needs nothing installed.",
+    mac: "macOS needs nothing installed.",
+  }[os];
+  if (driver) items.push(driver);
+  return items;
+}
+
+function show_connect_help() {
+  const list = $("connect-checklist");
+  list.replaceChildren();
+  for (const text of connect_checklist(system())) {
+    const item = document.createElement("li");
+    item.textContent = text;
+    list.append(item);
+  }
+  $("connect-help").hidden = false;
+}
+
+async function connect_controller() {
+  $("connect-help").hidden = true;
+  let chosen = false;
+  try {
+    chosen = await connect();
+  } catch (error) {
+    console.warn("the browser offered no controller:", error);
+  }
+  if (!chosen) show_connect_help();
+  await refresh_controllers();
+}
+
 function wire_device_controls() {
   if (!deviceSupport().webusb) {
-    for (const id of ["connect", ...kDeviceButtons]) $(id).disabled = true;
+    $("no-webusb").hidden = false;
+    for (const id of ["connect", "refresh", "grant-bootloader", ...kDeviceButtons]) {
+      $(id).disabled = true;
+      $(id).title = "This browser has no WebUSB";
+    }
     return;
   }
-  $("connect").addEventListener("click", async () => {
-    await connect();
-    await show_device_state();
-  });
+  $("connect").addEventListener("click", connect_controller);
+  $("connect-again").addEventListener("click", connect_controller);
+  $("refresh").addEventListener("click", refresh_controllers);
   $("run-now").addEventListener("click", () => on_device([fileName], { [fileName]: text() }));
   $("store").addEventListener("click", () => on_device(["configure", fileName], { [fileName]: text() }));
   $("identify").addEventListener("click", () => on_device(["-i"]));
@@ -462,8 +623,11 @@ function wire_device_controls() {
     if (file) await update_firmware(file);
   });
   $("grant-bootloader").addEventListener("click", grant_bootloader_and_continue);
-  watchDevices(show_device_state);
-  show_device_state();
+  // A controller that comes or goes changes what the buttons may do; what
+  // it is, the list says when asked (Refresh) or after the next run, so that
+  // nothing is sent to a controller behind the user's back.
+  watchDevices(() => count_granted());
+  count_granted();
 }
 
 function show_device_support() {
@@ -508,7 +672,11 @@ function wire_controls() {
   $("download-image").addEventListener("click", download_image);
   $("render").addEventListener("click", show_image_as_text);
   for (const tab of document.querySelectorAll(".tabs button")) {
-    tab.addEventListener("click", () => select_tab(tab.dataset.tab));
+    tab.addEventListener("click", () => {
+      select_tab(tab.dataset.tab);
+      // Opening the tab is asking what is connected.
+      if (tab.dataset.tab === "controller" && page.vx && deviceSupport().webusb) refresh_controllers();
+    });
   }
   wire_dropping();
   wire_device_controls();

@@ -13,6 +13,16 @@ export function deviceSupport() {
   return { webusb };
 }
 
+function usb_id(face) {
+  const hex = (n) => n.toString(16).padStart(4, "0");
+  return `${hex(face.vendorId)}:${hex(face.productId)}`;
+}
+
+/// The two faces' USB IDs as "vvvv:pppp", the configurator first.
+export function faceIds() {
+  return [usb_id(kConfigurator), usb_id(kBootloader)];
+}
+
 function is(device, face) {
   return device.vendorId === face.vendorId && device.productId === face.productId;
 }

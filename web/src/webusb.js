@@ -55,23 +55,41 @@ export class WebUsbLink {
 
   /// The first device with the IDs (and the serial number, unless the device
   /// has none), opened: { result: handle }. { result: 0 } when there is none;
-  /// a negative code, and the device's place among the matching ones, when it
-  /// cannot be opened.
+  /// a negative code, and the device's place, when it cannot be opened.
   async open(vendor, product, serial) {
     const candidates = await this.matching(vendor, product);
-    const place = candidates.findIndex((d) => serial === null || serial_of(d) === null || serial_of(d) === serial);
-    this.searches.set(`${vendor}:${product}`, { vendorId: vendor, productId: product, found: place >= 0 });
-    if (place < 0) return { result: 0 };
-    const device = candidates[place];
+    const device = candidates.find((d) => serial === null || serial_of(d) === null || serial_of(d) === serial);
+    this.searches.set(`${vendor}:${product}`, { vendorId: vendor, productId: product, found: device !== undefined });
+    if (!device) return { result: 0 };
+    const opened = await this.opened(device);
+    return opened.result > 0 ? { result: opened.result } : opened;
+  }
+
+  /// The index-th device with the IDs (from 0), opened or not as open()
+  /// answers, with its place: { result, place }.
+  async openAt(vendor, product, index) {
+    return this.opened((await this.matching(vendor, product))[index]);
+  }
+
+  /// The serial number of an open device, or null.
+  serial(handle) {
+    const device = this.open_devices.get(handle);
+    return device ? serial_of(device) : null;
+  }
+
+  // The browser shows no bus numbers: a device's place among all the granted
+  // ones (from 1) stands in for its address, the same in every message.
+  async opened(device) {
+    const place = (await this.usb.getDevices()).indexOf(device) + 1;
     try {
       await device.open();
       if (device.configuration === null) await device.selectConfiguration(1);
     } catch (error) {
-      return { result: this.code_of(error), place: place + 1 };
+      return { result: this.code_of(error), place };
     }
     const handle = this.next_handle++;
     this.open_devices.set(handle, device);
-    return { result: handle };
+    return { result: handle, place };
   }
 
   /// The IDs whose last search found no device the page may use: the tool

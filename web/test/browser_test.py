@@ -294,6 +294,77 @@ class Page(unittest.TestCase):
         self.assertTrue(self.driver.save_screenshot(path))
         print(f"web: screenshot {path}", flush=True)
 
+    def shoot(self, name):
+        os.makedirs(SHOTS, exist_ok=True)
+        path = os.path.join(SHOTS, name)
+        self.assertTrue(self.driver.save_screenshot(path))
+        print(f"web: screenshot {path}", flush=True)
+
+    def controller_tab(self):
+        self.driver.find_element(By.CSS_SELECTOR, "[data-tab=controller]").click()
+        return self.driver.find_element(By.ID, "tab-controller")
+
+    def test_7_the_controller_tab_says_what_to_do_before_a_controller_is_there(self):
+        self.open_page()
+        tab = self.controller_tab()
+        # Nothing granted: every device button waits for a controller, and says so.
+        buttons = self.js("return [...document.querySelectorAll('.device-actions button:not([hidden])')]"
+                          ".map(b => [b.id, b.disabled, b.title])")
+        self.assertEqual({(disabled, title) for _, disabled, title in buttons},
+                         {(True, "Connect a controller first (the Connect… button above)")})
+        # The browser offers nothing to choose (no controller, or the user
+        # cancelled): a checklist for the system the browser runs on, and Try
+        # again. A headless browser shows no chooser to cancel: its answer
+        # to a cancel stands in for it.
+        cancel = self.cdp("Page.addScriptToEvaluateOnNewDocument", {"source": (
+            "USB.prototype.requestDevice = () => Promise.reject("
+            "new DOMException('No device selected.', 'NotFoundError'));")})
+        agents = {
+            "windows": ("Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 "
+                        "(KHTML, like Gecko) Chrome/120.0 Safari/537.36", "WinUSB driver for 1209:7661 and 16c0:05dc"),
+            "linux": ("Mozilla/5.0 (X11; Linux x86_64) AppleWebKit/537.36 (KHTML, like Gecko) "
+                      "Chrome/120.0 Safari/537.36", "udevadm control --reload-rules"),
+            "chromeos": ("Mozilla/5.0 (X11; CrOS x86_64 15633.69.0) AppleWebKit/537.36 "
+                         "(KHTML, like Gecko) Chrome/120.0 Safari/537.36", "ChromeOS needs nothing installed"),
+        }
+        try:
+            for system, (agent, advice) in agents.items():
+                with self.subTest(system):
+                    self.cdp("Emulation.setUserAgentOverride", {"userAgent": agent})
+                    self.open_page()
+                    tab = self.controller_tab()
+                    self.driver.find_element(By.ID, "connect").click()
+                    help_box = self.wait(lambda d: d.find_element(By.ID, "connect-help").is_displayed()
+                                         and d.find_element(By.ID, "connect-help"))
+                    self.assertIn("No controller was chosen", help_box.text)
+                    self.assertIn("carries data", help_box.text)
+                    self.assertIn(advice, help_box.text)
+                    others = [a for s, (_, a) in agents.items() if s != system]
+                    for other in others:
+                        self.assertNotIn(other, help_box.text)
+                    if system == "windows":
+                        self.shoot("controller-connect-help.png")
+                    # Try again asks once more, with the same answer here.
+                    self.driver.find_element(By.ID, "connect-again").click()
+                    self.wait(lambda d: d.find_element(By.ID, "connect-help").is_displayed())
+        finally:
+            self.cdp("Emulation.setUserAgentOverride", {"userAgent": ""})
+            self.cdp("Page.removeScriptToEvaluateOnNewDocument", {"identifier": cancel["identifier"]})
+        # A browser without WebUSB: the tab says what still works.
+        script = self.cdp("Page.addScriptToEvaluateOnNewDocument",
+                          {"source": "delete Navigator.prototype.usb;"})
+        try:
+            self.open_page()
+            tab = self.controller_tab()
+            notice = self.driver.find_element(By.ID, "no-webusb")
+            self.assertTrue(notice.is_displayed())
+            self.assertIn("Editing, compiling, downloading and sharing still work here", notice.text)
+            self.assertTrue(self.driver.find_element(By.ID, "connect").get_attribute("disabled"))
+            self.shoot("controller-no-webusb.png")
+        finally:
+            self.cdp("Page.removeScriptToEvaluateOnNewDocument", {"identifier": script["identifier"]})
+        self.assertTrue(tab)
+
     def test_6_once_loaded_it_works_without_the_server(self):
         self.open_page()
         self.wait(lambda d: self.js("return navigator.serviceWorker.controller !== null"))

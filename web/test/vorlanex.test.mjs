@@ -153,3 +153,10 @@ test("the keywords are those of the table of commands, synonyms included", () =>
   }
   assert.equal(new Set(keywords).size, keywords.length);
 });
+
+test("without a controller, --list and the hints after a failure are the native tool's", async () => {
+  for (const args of [["--list"], ["-l"], ["-i"], ["set", "a3", "1"]]) {
+    const actual = await same_as_native(args);
+    assert.match(actual.stderr, /^hint: /m, JSON.stringify(args));
+  }
+});

@@ -155,6 +155,9 @@ class Browser:
         WebDriverWait(self.driver, TIMEOUT).until(lambda d: d.execute_script(
             "return window.vorlanexPage?.timings.ready != null"))
         self.driver.find_element(By.CSS_SELECTOR, "[data-tab=controller]").click()
+        # Opening the tab lists the controllers; the buttons wait for that.
+        WebDriverWait(self.driver, TIMEOUT).until(lambda d: d.execute_script(
+            "return window.vorlanexPage.listed >= 1 && !document.getElementById('connect').disabled"))
 
     def click_and_wait(self, element):
         """Clicks a device button (or sends a file to a picker) and waits for the run it starts."""
@@ -162,7 +165,7 @@ class Browser:
         element()
         WebDriverWait(self.driver, TIMEOUT).until(lambda d: d.execute_script(
             "const p = window.vorlanexPage; return p.lastRun != null && p.lastRun !== arguments[0]"
-            " && !document.getElementById('identify').disabled", before))
+            " && !document.getElementById('connect').disabled", before))
         return self.driver.execute_script("return window.vorlanexPage.lastRun")
 
     def run(self, args, files):
@@ -296,6 +299,9 @@ class DeviceOperations(unittest.TestCase):
             (["--serial", "A1", "--serial", "B2"], ["-d", "usb:B2", "set", "a3", "1"], {}),
             (["--serial", "A1", "--serial", "B2"], ["-d", "usb:B2", "-i"], {}),
             (["--serial", "A1", "--serial", "B2"], ["-d", "usb:C3", "-i"], {}),
+            # The hint after a failure, from what is attached.
+            (["--start", "bootloader"], ["-i"], {}),
+            (["--start", "none"], ["set", "a3", "1"], {}),
         ]
         for sim_options, args, files in cases:
             with self.subTest(sim=sim_options, args=args):
@@ -343,6 +349,7 @@ class DeviceOperations(unittest.TestCase):
             runs.append(browser.click_and_wait(lambda: picker.send_keys(path)))
             progress = browser.driver.execute_script(
                 "const b = document.getElementById('update-progress'); return [b.value, b.max]")
+            find(By.CSS_SELECTOR, "#raw-output summary").click()
             shown = find(By.ID, "device-log").text
         requests, _ = read_log(browser.log)
         native = [native_run([], args, files, self.scratch) for args, files in (
@@ -350,10 +357,33 @@ class DeviceOperations(unittest.TestCase):
             (["hello.conf"], {"hello.conf": hello}), (["reset"], {}), (["update", "fw.bin"], {"fw.bin": image}))]
         self.assertEqual([(r["status"], r["stdout"], r["stderr"]) for r in runs],
                          [(n.status, n.stdout.decode(), n.stderr) for n in native])
-        self.assertEqual(requests, "".join(n.log for n in native))
+        # The listing when the tab opened, then the operations.
+        listing = native_run([], ["--list"], {}, self.scratch)
+        self.assertEqual(requests, listing.log + "".join(n.log for n in native))
         self.assertEqual(read(browser.flash)[:len(image)], image)
         self.assertEqual(progress, [len(image), len(image)])
         self.assertIn("Updating application: 4096 of 4096 bytes transferred...ok", shown)
+
+    def test_the_controller_tab_lists_what_the_native_list_shows(self):
+        """Face, serial number and state as --list shows them; the browser has
+        no bus numbers, so the place among the granted devices stands in."""
+        cases = [
+            ("one", ["--serial", "A1"]),
+            ("bootloader beside it", ["--serial", "A1", "--no-serial", "--in-bootloader", "2"]),
+        ]
+        for name, sim_options in cases:
+            with self.subTest(name), Browser(self.url, sim_options, self.scratch) as browser:
+                browser.driver.set_window_size(1280, 860)
+                browser.page_ready()
+                shown = browser.driver.execute_script(
+                    "return [...document.querySelectorAll('#controllers li')].map(li => li.textContent)")
+                if name == "bootloader beside it":
+                    os.makedirs(os.path.join(SITE, "test"), exist_ok=True)
+                    browser.driver.save_screenshot(os.path.join(SITE, "test", "controller-listed.png"))
+                native = native_run(sim_options, ["--list"], {}, self.scratch)
+                columns = sorted(line.split(" ", 1)[1] for line in native.stdout.decode().splitlines())
+                self.assertEqual(sorted(line.split(" ", 1)[1] for line in shown), columns)
+                self.assertTrue(all(line.startswith("000/") for line in shown), shown)
 
     def test_a_controller_that_vanishes_during_an_update_leaves_the_page_usable(self):
         image = firmware(4096, 4)
@@ -362,15 +392,30 @@ class DeviceOperations(unittest.TestCase):
             f.write(image)
         vanishing = ["--vanish", "bootloader:6=5"]
         with Browser(self.url, vanishing, self.scratch) as browser:
+            browser.driver.set_window_size(1280, 860)
             browser.page_ready()
             picker = browser.driver.find_element(By.ID, "firmware")
             update = browser.click_and_wait(lambda: picker.send_keys(path))
-            identify = browser.click_and_wait(browser.driver.find_element(By.ID, "identify").click)
+            shown = browser.driver.execute_script(
+                "return [...document.querySelectorAll('#device-messages li')].map(li => [li.className, li.textContent])")
+            # The page notices that nothing is left to work on: the buttons
+            # wait for a controller and say so; Connect is there to be used.
+            WebDriverWait(browser.driver, TIMEOUT).until(lambda d: d.execute_script(
+                "const b = document.getElementById('identify');"
+                "return b.disabled && b.title.startsWith('Connect a controller first')"))
+            self.assertTrue(browser.driver.find_element(By.ID, "connect").is_enabled())
+            os.makedirs(os.path.join(SITE, "test"), exist_ok=True)
+            browser.driver.save_screenshot(os.path.join(SITE, "test", "controller-messages.png"))
+            status, _, stderr = browser.run(["-i"], {})
+            identify = {"status": status, "stderr": stderr}
+        # The messages without their severity word, which their look shows.
+        self.assertIn(["error", "the bootloader did not take the block at 0x00140"], shown)
         native = native_run(vanishing, ["update", "fw.bin"], {"fw.bin": image}, self.scratch)
         self.assertEqual((update["status"], update["stderr"]), (native.status, native.stderr))
         self.assertIn("the bootloader did not take the block at 0x00140", update["stderr"])
         self.assertEqual((identify["status"], identify["stderr"]),
-                         (1, 'error: could not open usb device "usb"\n'))
+                         (1, 'error: could not open usb device "usb"\n'
+                             'hint: no controller is attached (see vorlanex --list)\n'))
 
 
 if __name__ == "__main__":
