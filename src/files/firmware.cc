@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "config/image.h"
 #include "intelhex/intelhex.h"
@@ -19,38 +20,34 @@ std::size_t read_limit(const std::string& path) {
     return ends_with(path, ".bin") ? IHEX_IMAGE_SIZE : kMaxTextInput;
 }
 
-std::optional<Firmware> convert_hex(const std::string& path, const Bytes& text) {
-    std::fputs("Trying to parse Intel HEX format...", stderr);
-    std::fflush(stderr);
+std::optional<Firmware> convert_hex(const std::string& path, const Bytes& text, Messages& said) {
     HexResult result = readhex(text);
     if (!result.image) {
-        std::fputs("FAILED!\n", stderr);
-        std::fprintf(stderr, "error: line %d: %s\n", result.error.line,
-                     result.error.reason.c_str());
-        errno = EINVAL;
-        report_file_error(path);
+        said.add("Trying to parse Intel HEX format...FAILED!");
+        said.add(format("error: line %d: %s", result.error.line, result.error.reason.c_str()));
+        said.add(format("%s: %s", printable(path).c_str(), std::strerror(EINVAL)));
         return std::nullopt;
     }
     HexImage& image = *result.image;
-    std::fputs("OK\n", stderr);
-    // A file without data gets its error instead, from the caller.
+    said.add("Trying to parse Intel HEX format...OK");
+    // A file without data gets its error instead.
     if (image.size != 0) {
-        std::fprintf(stderr, "Parsed %d bytes starting at 0x%02X\n", static_cast<int>(image.size),
-                     image.start);
+        said.add(format("Parsed %d bytes starting at 0x%02X", static_cast<int>(image.size),
+                        image.start));
     }
     return Firmware{std::move(image.bytes), image.start, image.size};
 }
 
 // The read limit has kept the file within the flash.
-std::optional<Firmware> take_binary(Bytes bytes) {
+Firmware take_binary(Bytes bytes) {
     const auto size = static_cast<std::uint32_t>(bytes.size());
     return Firmware{std::move(bytes), 0, size};
 }
 
-std::optional<Firmware> convert_firmware(const std::string& path, Bytes bytes) {
-    if (ends_with(path, ".hex")) return convert_hex(path, bytes);
+std::optional<Firmware> convert_by_name(const std::string& path, Bytes bytes, Messages& said) {
+    if (ends_with(path, ".hex")) return convert_hex(path, bytes, said);
     if (ends_with(path, ".bin")) return take_binary(std::move(bytes));
-    std::fputs("error: please supply firmware as a .bin or .hex file\n", stderr);
+    said.add("error: please supply firmware as a .bin or .hex file");
     return std::nullopt;
 }
 
@@ -95,27 +92,35 @@ FirmwareBlock make_block(const Firmware& firmware, std::uint32_t offset) {
 
 }  // namespace
 
-std::optional<Firmware> load_firmware(const std::string& path) {
-    auto bytes = read_input(path, read_limit(path), Dash::FileName);
-    if (!bytes) return std::nullopt;
-    auto firmware = convert_firmware(path, std::move(*bytes));
+std::optional<Firmware> convert_firmware(const std::string& path, Bytes bytes, Messages& said) {
+    auto firmware = convert_by_name(path, std::move(bytes), said);
     if (firmware && firmware->size == 0) {
-        std::fprintf(stderr, "error: no firmware data in %s\n", printable(path).c_str());
+        said.add(format("error: no firmware data in %s", printable(path).c_str()));
         return std::nullopt;
     }
     return firmware;
 }
 
-bool accept_firmware(const std::string& path, const Firmware& firmware, bool force) {
+std::optional<Firmware> load_firmware(const std::string& path) {
+    auto bytes = read_input(path, read_limit(path), Dash::FileName);
+    if (!bytes) return std::nullopt;
+    Messages said;
+    auto firmware = convert_firmware(path, std::move(*bytes), said);
+    print(said);
+    return firmware;
+}
+
+bool accept_firmware(const std::string& path, const Firmware& firmware, bool force,
+                     Messages& said) {
     if (const auto refused = recognise_not_firmware(path, firmware)) {
         if (!force) {
-            std::fprintf(stderr, "error: %s\nhint: %s\n", refused->looks_like.c_str(),
-                         refused->meant.c_str());
+            said.add("error: " + refused->looks_like);
+            said.add("hint: " + refused->meant);
             return false;
         }
-        std::fprintf(stderr, "warning: %s\n", refused->looks_like.c_str());
+        said.add("warning: " + refused->looks_like);
     }
-    if (ends_with(path, ".bin")) std::fprintf(stderr, "Read %u bytes\n", firmware.size);
+    if (ends_with(path, ".bin")) said.add(format("Read %u bytes", firmware.size));
     return true;
 }
 

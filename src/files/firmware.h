@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "files/files.h"
+#include "strings/messages.h"
 
 namespace vorlanex {
 
@@ -36,6 +37,9 @@ struct Firmware {
 /// case), the Intel HEX conversion fails, or the image holds no data: nothing
 /// may then be sent to the controller.
 std::optional<Firmware> load_firmware(const std::string& path);
+/// The same for bytes already read, with what it says in `said` rather than
+/// printed: the page asks this of a file before it offers to write it.
+std::optional<Firmware> convert_firmware(const std::string& path, Bytes bytes, Messages& said);
 
 /// Why a firmware file is no firmware for the controller: what it looks
 /// like (the rest of an error line) and the command the user probably meant
@@ -56,7 +60,8 @@ std::optional<NotFirmware> recognise_not_firmware(const std::string& path,
 /// firmware is refused (an error and a hint), or with `force` written after
 /// the same words as a warning. A .bin that is written gets "Read N bytes",
 /// as Intel HEX got its "Parsed" line.
-bool accept_firmware(const std::string& path, const Firmware& firmware, bool force);
+bool accept_firmware(const std::string& path, const Firmware& firmware, bool force,
+                     Messages& said);
 
 struct FirmwareBlock {
     std::uint32_t offset = 0;  ///< flash address of the first byte

@@ -4,6 +4,27 @@
 
 namespace vorlanex {
 
+Severity severity_of(std::string_view text) {
+    if (text.starts_with("error")) return Severity::Error;
+    if (text.starts_with("warning") || text.starts_with("Warning")) return Severity::Warning;
+    if (text.starts_with("hint: ")) return Severity::Hint;
+    return Severity::Info;
+}
+
+const char* severity_name(Severity severity) {
+    switch (severity) {
+        case Severity::Error:
+            return "error";
+        case Severity::Warning:
+            return "warning";
+        case Severity::Hint:
+            return "hint";
+        case Severity::Info:
+            break;
+    }
+    return "info";
+}
+
 void Messages::add(std::string text) {
     list_.push_back(Message{line_, std::move(text)});
 }

@@ -22,9 +22,18 @@
 
 namespace vorlanex {
 
+/// A message's weight: the word it begins with ("Warning: " is the
+/// grammar's one capitalised word); a progress line is information.
+enum class Severity { Error, Warning, Hint, Info };
+Severity severity_of(std::string_view text);
+/// "error", "warning", "hint" or "info", as the page marks a message.
+const char* severity_name(Severity severity);
+
 struct Message {
     int line = 0;  ///< the line of the input it belongs to; 0 when none
     std::string text;
+
+    Severity severity() const { return severity_of(text); }
 };
 
 class Messages {

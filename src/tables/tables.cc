@@ -6,6 +6,7 @@
 
 #include "config/config.h"
 #include "config/image.h"
+#include "files/firmware.h"
 #include "intelhex/intelhex.h"
 #include "language/commands.h"
 #include "language/keys.h"
@@ -64,20 +65,29 @@ std::vector<std::string_view> duration_units() {
     return units;
 }
 
+// The faces' IDs, and the requests each understands, by name: the page
+// follows an update's steps by the requests it sees.
 std::string usb_ids() {
     return format(
-        "{\"configurator\":{\"vendorId\":%u,\"productId\":%u},"
-        "\"bootloader\":{\"vendorId\":%u,\"productId\":%u}}",
-        unsigned{kConfiguratorVendorId}, unsigned{kConfiguratorProductId},
-        unsigned{kBootloaderVendorId}, unsigned{kBootloaderProductId});
+        "{\"configurator\":{\"vendorId\":%u,\"productId\":%u,\"requests\":{\"run\":%u,"
+        "\"identify\":%u,\"configure\":%u,\"bootloader\":%u,\"reset\":%u}},"
+        "\"bootloader\":{\"vendorId\":%u,\"productId\":%u,\"requests\":{\"connect\":%u,"
+        "\"disconnect\":%u,\"readFlash\":%u,\"writeFlash\":%u}}}",
+        unsigned{kConfiguratorVendorId}, unsigned{kConfiguratorProductId}, unsigned{REQUEST_RUN},
+        unsigned{REQUEST_IDENTIFY}, unsigned{REQUEST_CONFIGURE}, unsigned{REQUEST_BOOTLOADER},
+        unsigned{REQUEST_RESET}, unsigned{kBootloaderVendorId}, unsigned{kBootloaderProductId},
+        unsigned{USBASP_CONNECT}, unsigned{USBASP_DISCONNECT}, unsigned{USBASP_READFLASH},
+        unsigned{USBASP_WRITEFLASH});
 }
 
 std::string limits() {
     return format(
         "{\"tableEntries\":%zu,\"commandsPerBinding\":%zu,\"controllerImage\":%zu,"
-        "\"lineLength\":%zu,\"imageString\":%zu,\"selectionLength\":%zu,\"firmwareImage\":%u}",
+        "\"lineLength\":%zu,\"imageString\":%zu,\"selectionLength\":%zu,\"firmwareImage\":%u,"
+        "\"firmwareBlock\":%u}",
         kMaxTableEntries, kMaxCommandsPerBinding, kMaxControllerImage, kMaxLineLength,
-        kMaxImageString, kMaxSelectionLength, unsigned{IHEX_IMAGE_SIZE});
+        kMaxImageString, kMaxSelectionLength, unsigned{IHEX_IMAGE_SIZE},
+        unsigned{kFirmwareBlockSize});
 }
 
 std::string libusb_errors() {

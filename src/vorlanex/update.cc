@@ -350,7 +350,11 @@ int run_update(Update& run, const Firmware& firmware, const std::optional<Bytes>
 
 int update(Session& session, const Words& words) {
     const auto firmware = load_firmware(words[0]);
-    if (!firmware || !accept_firmware(words[0], *firmware, session.force)) return 1;
+    if (!firmware) return 1;
+    Messages said;
+    const bool accepted = accept_firmware(words[0], *firmware, session.force, said);
+    print(said);
+    if (!accepted) return 1;
     // The configuration is read and encoded before anything reaches the
     // controller, so that a broken one stops the update while nothing changed.
     std::optional<Bytes> configuration;

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "config/config.h"
+#include "files/firmware.h"
 #include "language/load.h"
 #include "strings/messages.h"
 #include "strings/strings.h"
@@ -20,20 +21,12 @@ namespace vorlanex {
 
 namespace {
 
-// A message's weight, as the editor marks it: its text starts with it
-// ("Warning: " is the grammar's one capitalised word).
-const char* severity_of(std::string_view text) {
-    if (text.starts_with("error")) return "error";
-    if (text.starts_with("warning") || text.starts_with("Warning")) return "warning";
-    return "info";
-}
-
 // One JSON object a line: {"line":N,"severity":"...","text":"..."}.
 std::string json_lines(const Messages& messages) {
     std::string out;
     for (const Message& message : messages.list()) {
         out += format("{\"line\":%d,\"severity\":\"%s\",\"text\":", message.line,
-                      severity_of(message.text));
+                      severity_name(message.severity()));
         append_json_string(out, message.text);
         out += "}\n";
     }
@@ -54,6 +47,29 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* vorlanex_check(const std::uint8_t* t
     vorlanex::Messages messages;
     vorlanex::Config_load(config, std::span(text, length), definitions, messages, false);
     result = vorlanex::json_lines(messages);
+    return result.c_str();
+}
+
+/// What the firmware file `name` of `length` bytes at `data` is, before the
+/// page offers to write it: {"kind":"hex"|"bin"|"","start":N,"size":N,
+/// "accepted":true|false} on the first line, then its messages as check
+/// gives them, in the words the update prints.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* vorlanex_firmware(const char* name,
+                                                              const std::uint8_t* data,
+                                                              std::size_t length) {
+    static std::string result;
+    vorlanex::Messages said;
+    const std::string path(name);
+    auto firmware = vorlanex::convert_firmware(path, vorlanex::Bytes(data, data + length), said);
+    const bool accepted =
+        firmware && vorlanex::accept_firmware(path, *firmware, /*force=*/false, said);
+    const char* kind = !firmware                             ? ""
+                       : vorlanex::ends_with(path, ".hex") ? "hex"
+                                                           : "bin";
+    result = vorlanex::format("{\"kind\":\"%s\",\"start\":%u,\"size\":%u,\"accepted\":%s}\n",
+                              kind, firmware ? firmware->start : 0, firmware ? firmware->size : 0,
+                              accepted ? "true" : "false") +
+             vorlanex::json_lines(said);
     return result.c_str();
 }
 

@@ -129,9 +129,9 @@ TEST(AcceptFirmware, RefusesWhatIsNoFirmwareUnlessForced) {
             ends_with(path, ".bin") ? "Read " + std::to_string(c.content.size()) + " bytes\n" : "";
         const std::string refusal = replace_all(c.refusal, "@", path);
         for (const bool force : {false, true}) {
-            ::testing::internal::CaptureStderr();
-            const bool accepted = accept_firmware(path, *firmware, force);
-            const std::string err = ::testing::internal::GetCapturedStderr();
+            Messages said;
+            const bool accepted = accept_firmware(path, *firmware, force, said);
+            const std::string err = said.joined();
             if (refusal.empty()) {
                 EXPECT_TRUE(accepted) << c.file;
                 EXPECT_EQ(err, read);

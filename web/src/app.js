@@ -17,6 +17,7 @@ import { forceLinting, lintGutter, linter } from "@codemirror/lint";
 import { createVorlanex } from "./vorlanex.js";
 import { connect, deviceSupport, faceIds, grantBootloader, grantedDevices, namesBootloader, watchDevices } from "./device.js";
 import { vorlanexHighlighting, vorlanexLanguage } from "./highlight.js";
+import { UpdateFlow } from "./update.js";
 import tables from "vorlanex:tables";
 import examples from "vorlanex:examples";
 
@@ -397,20 +398,10 @@ function show_messages(lines, current) {
   }
 }
 
-const kProgress = /^Updating application: (\d+) of (\d+) bytes/;
 const kDeviceButtons = ["run-now", "store", "identify", "reset", "update"];
 const kNoController = "Connect a controller first (the Connect… button above)";
 let deviceBusy = false;
 let granted = { configurators: 0, bootloaders: 0 };
-
-// The update's progress line, as far as it has come, on the bar.
-function show_progress(line) {
-  const match = kProgress.exec(line);
-  if (!match) return;
-  const bar = $("update-progress");
-  bar.max = Number(match[2]);
-  bar.value = Number(match[1]);
-}
 
 // A device button works only with a controller to work on, and says why not.
 function enable_device_buttons() {
@@ -422,7 +413,7 @@ function enable_device_buttons() {
     button.title = any ? button.dataset.title : kNoController;
   }
   // Granting the bootloader is what helps when no controller is left.
-  for (const id of ["refresh", "connect", "grant-bootloader"]) $(id).disabled = deviceBusy;
+  for (const id of ["refresh", "connect"]) $(id).disabled = deviceBusy;
 }
 
 function set_device_busy(busy) {
@@ -484,7 +475,7 @@ async function refresh_controllers() {
 // usable as before. The list of controllers is not taken again by itself,
 // since a controller may still be restarting: it is marked as older than the
 // run, and Refresh takes it again.
-async function on_device(args, files = {}, { progress = false } = {}) {
+async function on_device(args, files = {}, { onTransfer } = {}) {
   if (deviceBusy) return null;
   set_device_busy(true);
   select_tab("controller");
@@ -495,16 +486,11 @@ async function on_device(args, files = {}, { progress = false } = {}) {
     tidy.write(text);
   };
   write(`$ vorlanex ${args.join(" ")}\n`);
-  const bar = $("update-progress");
-  bar.hidden = !progress;
-  bar.value = 0;
   try {
     const result = await page.vx.run(args, {
       files,
-      onStderr: (text) => {
-        write(text);
-        if (progress) show_progress(raw.line);
-      },
+      onTransfer,
+      onStderr: write,
     });
     const output = new TextDecoder().decode(result.stdout);
     if (output) write(output);
@@ -521,28 +507,17 @@ async function on_device(args, files = {}, { progress = false } = {}) {
   }
 }
 
-let firmwareFile = null;
-
-// The update, and when the restarted controller's bootloader is a device the
-// page may not use yet, the question for it and the update once more: the
-// controller waits in its bootloader meanwhile. That is the case when a
-// granted controller was there before a failed update and none is after it.
-async function update_firmware(file) {
-  firmwareFile = file;
-  const bytes = new Uint8Array(await file.arrayBuffer());
-  const name = safe_name(file.name);
+// The update through its dialog (update.js). When the restarted
+// controller's bootloader is a device the page may not use yet, the dialog
+// asks for it and goes on: that is the case when a granted controller was
+// there before a failed update, none is after it, and the tool looked for
+// the bootloader in vain.
+async function run_update(args, files, onTransfer) {
   const before = await grantedDevices();
-  const result = await on_device(["update", name], { [name]: bytes }, { progress: true });
+  const result = await on_device(args, files, { onTransfer });
   const after = await grantedDevices();
   const vanished = before.configurators + before.bootloaders > 0 && after.configurators + after.bootloaders === 0;
-  // The controller restarted into its bootloader, which the page may not use yet.
-  $("grant-bootloader").hidden = !(result && result.status !== 0 && vanished && namesBootloader(result.missing));
-}
-
-async function grant_bootloader_and_continue() {
-  if (!(await grantBootloader())) return;
-  $("grant-bootloader").hidden = true;
-  if (firmwareFile) await update_firmware(firmwareFile);
+  return result && { ...result, needsBootloader: result.status !== 0 && vanished && namesBootloader(result.missing) };
 }
 
 // The system the browser runs on, for the advice that differs by it.
@@ -603,7 +578,7 @@ async function connect_controller() {
 function wire_device_controls() {
   if (!deviceSupport().webusb) {
     $("no-webusb").hidden = false;
-    for (const id of ["connect", "refresh", "grant-bootloader", ...kDeviceButtons]) {
+    for (const id of ["connect", "refresh", ...kDeviceButtons]) {
       $(id).disabled = true;
       $(id).title = "This browser has no WebUSB";
     }
@@ -617,12 +592,12 @@ function wire_device_controls() {
   $("identify").addEventListener("click", () => on_device(["-i"]));
   $("reset").addEventListener("click", () => on_device(["reset"]));
   $("update").addEventListener("click", () => $("firmware").click());
+  page.update = new UpdateFlow({ vx: () => page.vx, run: run_update, grantBootloader, download });
   $("firmware").addEventListener("change", async (event) => {
     const [file] = event.target.files;
     event.target.value = "";
-    if (file) await update_firmware(file);
+    if (file) await page.update.open(file, safe_name(file.name));
   });
-  $("grant-bootloader").addEventListener("click", grant_bootloader_and_continue);
   // A controller that comes or goes changes what the buttons may do; what
   // it is, the list says when asked (Refresh) or after the next run, so that
   // nothing is sent to a controller behind the user's back.

@@ -52,7 +52,8 @@ export async function grantBootloader() {
   return choose([kBootloader]);
 }
 
-async function choose(filters) {
+async function choose(faces) {
+  const filters = faces.map(({ vendorId, productId }) => ({ vendorId, productId }));
   try {
     await navigator.usb.requestDevice({ filters });
     return true;

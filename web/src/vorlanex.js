@@ -179,6 +179,27 @@ export async function createVorlanex(options = {}) {
       .map((line) => JSON.parse(line));
   }
 
+  /// What the firmware file `name` holding `bytes` is, before anything is
+  /// written: { kind ("hex", "bin" or "" when it cannot be read), start,
+  /// size, accepted, messages: [{ line, severity, text }] }, in the words
+  /// `update` prints.
+  function firmware(name, bytes) {
+    const input = bytes_of(bytes);
+    const nameBytes = new TextEncoder().encode(`${name}\0`);
+    const address = helper._malloc(Math.max(input.length, 1));
+    const nameAddress = helper._malloc(nameBytes.length);
+    helper.HEAPU8.set(input, address);
+    helper.HEAPU8.set(nameBytes, nameAddress);
+    const result = helper.UTF8ToString(helper._vorlanex_firmware(nameAddress, address, input.length));
+    helper._free(address);
+    helper._free(nameAddress);
+    const [summary, ...messages] = result
+      .split("\n")
+      .filter((line) => line !== "")
+      .map((line) => JSON.parse(line));
+    return { ...summary, messages };
+  }
+
   /// The tool's own tables (src/tables/tables.h), as the native build's
   /// bin/tables.json has them.
   function tables() {
@@ -190,7 +211,7 @@ export async function createVorlanex(options = {}) {
     return toolTables.keywords;
   }
 
-  return { run, check, tables, keywords };
+  return { run, check, firmware, tables, keywords };
 }
 
 export default createVorlanex;

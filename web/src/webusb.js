@@ -130,7 +130,7 @@ export class WebUsbLink {
       return this.codes.TIMEOUT;
     }
     const moved = this.outcome(result, inward, data, length, heap);
-    this.onTransfer?.({ request, value, index, inward }, moved);
+    this.onTransfer?.({ vendorId: device.vendorId, productId: device.productId, request, value, index, inward }, moved);
     return moved;
   }
 

@@ -141,7 +141,8 @@ test("a run names the devices it last looked for in vain, as data", async () => 
   const { configurator, bootloader } = vx.tables().usb;
   const update = await vx.run(["update", "fw.bin"], { files: { "fw.bin": jumpingFirmware(512) }, usb: none });
   assert.equal(update.status, 1);
-  assert.deepEqual(update.missing, [configurator, bootloader]);
+  const ids = ({ vendorId, productId }) => ({ vendorId, productId });
+  assert.deepEqual(update.missing, [ids(configurator), ids(bootloader)]);
   // A run that fails before it looks for a device names none.
   assert.deepEqual((await vx.run(["update", "missing.hex"], { usb: none })).missing, []);
 });

@@ -168,6 +168,16 @@ class Browser:
             " && !document.getElementById('connect').disabled", before))
         return self.driver.execute_script("return window.vorlanexPage.lastRun")
 
+    def update(self, path, verify=False):
+        """Picks the firmware file, and in the update's dialog sets verify and writes it."""
+        self.driver.find_element(By.ID, "firmware").send_keys(path)
+        WebDriverWait(self.driver, TIMEOUT).until(lambda d: d.execute_script(
+            "return document.getElementById('update-dialog').open"))
+        box = self.driver.find_element(By.ID, "update-verify")
+        if box.is_selected() != verify:
+            box.click()
+        return self.click_and_wait(self.driver.find_element(By.ID, "update-start").click)
+
     def run(self, args, files):
         result = self.driver.execute_async_script(RUN, args, {n: b64(d) for n, d in files.items()})
         if result[0] == "error":
@@ -345,10 +355,10 @@ class DeviceOperations(unittest.TestCase):
             find = browser.driver.find_element
             runs = [browser.click_and_wait(find(By.ID, button).click)
                     for button in ("store", "identify", "run-now", "reset")]
-            picker = find(By.ID, "firmware")
-            runs.append(browser.click_and_wait(lambda: picker.send_keys(path)))
+            runs.append(browser.update(path))
             progress = browser.driver.execute_script(
-                "const b = document.getElementById('update-progress'); return [b.value, b.max]")
+                "const b = document.getElementById('update-progress-bar'); return [b.value, b.max]")
+            find(By.ID, "update-close").click()
             find(By.CSS_SELECTOR, "#raw-output summary").click()
             shown = find(By.ID, "device-log").text
         requests, _ = read_log(browser.log)
@@ -361,7 +371,8 @@ class DeviceOperations(unittest.TestCase):
         listing = native_run([], ["--list"], {}, self.scratch)
         self.assertEqual(requests, listing.log + "".join(n.log for n in native))
         self.assertEqual(read(browser.flash)[:len(image)], image)
-        self.assertEqual(progress, [len(image), len(image)])
+        # The blocks cover the image and one more.
+        self.assertEqual(progress, [len(image) + 64, len(image) + 64])
         self.assertIn("Updating application: 4096 of 4096 bytes transferred...ok", shown)
 
     def test_the_controller_tab_lists_what_the_native_list_shows(self):
@@ -385,6 +396,54 @@ class DeviceOperations(unittest.TestCase):
                 self.assertEqual(sorted(line.split(" ", 1)[1] for line in shown), columns)
                 self.assertTrue(all(line.startswith("000/") for line in shown), shown)
 
+    def test_the_update_dialog_refuses_what_is_no_firmware_and_says_how_to_recover(self):
+        """What the file is, before anything is sent, in the tool's words; a
+        failed verify ends with the tool's three things and a log to save."""
+        hello = os.path.join(self.scratch, "hello.bin")
+        subprocess.run([NATIVE, "convert", os.path.join(ROOT, "examples", "hello.conf"), hello],
+                       check=True, capture_output=True)
+        image = firmware(300, 5)
+        path = os.path.join(self.scratch, "fw.bin")
+        with open(path, "wb") as f:
+            f.write(image)
+        misread = ["--start", "bootloader", "--misread", "64"]
+        with Browser(self.url, misread, self.scratch) as browser:
+            browser.driver.set_window_size(1280, 860)
+            browser.page_ready()
+            driver = browser.driver
+            driver.find_element(By.ID, "firmware").send_keys(hello)
+            WebDriverWait(driver, TIMEOUT).until(lambda d: d.execute_script(
+                "return document.getElementById('update-dialog').open"))
+            refused = driver.execute_script(
+                "return [...document.querySelectorAll('#update-findings li')].map(li => [li.className, li.textContent])")
+            start_disabled = not driver.find_element(By.ID, "update-start").is_enabled()
+            os.makedirs(os.path.join(SITE, "test"), exist_ok=True)
+            driver.save_screenshot(os.path.join(SITE, "test", "update-refused.png"))
+            driver.find_element(By.ID, "update-close").click()
+            requests_before, _ = read_log(browser.log)
+            result = browser.update(path, verify=True)
+            outcome = driver.execute_script(
+                "return [...document.querySelectorAll('#update-outcome li')].map(li => [li.className, li.textContent])")
+            steps = driver.execute_script(
+                "return [...document.querySelectorAll('#update-steps li')].filter(li => !li.hidden)"
+                ".map(li => [li.dataset.step, li.className])")
+            save_shown = driver.find_element(By.ID, "update-save-log").is_displayed()
+            driver.save_screenshot(os.path.join(SITE, "test", "update-failed.png"))
+        self.assertEqual(refused, [
+            ["error", "hello.bin is a configuration image, not firmware"],
+            ["hint", "a configuration goes to the controller with: vorlanex configure hello.bin"]])
+        self.assertTrue(start_disabled)
+        self.assertEqual(requests_before, read_log(browser.log)[0][:len(requests_before)])
+        native = native_run(misread, ["--verify", "update", "fw.bin"], {"fw.bin": image}, self.scratch)
+        self.assertEqual((result["status"], result["stderr"]), (native.status, native.stderr))
+        tool_lines = [line.split(": ", 1) for line in native.stderr.splitlines()
+                      if line.startswith(("error: ", "hint: "))]
+        self.assertEqual(outcome, tool_lines)
+        self.assertEqual(len([kind for kind, _ in outcome if kind == "hint"]), 2, outcome)
+        self.assertEqual(steps, [["bootloader", "done"], ["write", "done"], ["verify", "failed"],
+                                 ["restart", "pending"]])
+        self.assertTrue(save_shown)
+
     def test_a_controller_that_vanishes_during_an_update_leaves_the_page_usable(self):
         image = firmware(4096, 4)
         path = os.path.join(self.scratch, "fw.bin")
@@ -394,8 +453,8 @@ class DeviceOperations(unittest.TestCase):
         with Browser(self.url, vanishing, self.scratch) as browser:
             browser.driver.set_window_size(1280, 860)
             browser.page_ready()
-            picker = browser.driver.find_element(By.ID, "firmware")
-            update = browser.click_and_wait(lambda: picker.send_keys(path))
+            update = browser.update(path)
+            browser.driver.find_element(By.ID, "update-close").click()
             shown = browser.driver.execute_script(
                 "return [...document.querySelectorAll('#device-messages li')].map(li => [li.className, li.textContent])")
             # The page notices that nothing is left to work on: the buttons
