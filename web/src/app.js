@@ -14,14 +14,20 @@ import {
 import { defaultKeymap, history, historyKeymap, indentWithTab } from "@codemirror/commands";
 import { highlightSelectionMatches, searchKeymap } from "@codemirror/search";
 import { forceLinting, lintGutter, linter } from "@codemirror/lint";
-import { createVorlanex } from "./vorlanex.js";
+import { createPageTool, kStale } from "./tool.js";
+import { createKeyboard } from "./keyboard.js";
+import { isBinary, toolFileName } from "./names.js";
+import { keep, readKept, storageKey } from "./storage.js";
+import { markSelected, wireTabs } from "./tabs.js";
+import { ask } from "./ask.js";
 import { connect, deviceSupport, grantBootloader, grantedDevices, namesBootloader, watchDevices } from "./device.js";
 import { vorlanexHighlighting, vorlanexLanguage } from "./highlight.js";
 import tables from "vorlanex:tables";
 import examples from "vorlanex:examples";
 
 const kCheckDelayMs = 300;
-const kStorageKey = "vorlanex.configurator";
+const kRememberDelayMs = 500;
+const kStorageKey = storageKey(location.href);
 const kFirstExample = "hello.conf";
 
 const $ = (id) => document.getElementById(id);
@@ -30,7 +36,10 @@ const page = { vx: null, timings, ready: null, image: null };
 window.vorlanexPage = page;
 
 let fileName = "untitled.conf";
+// The text as it was last opened, loaded or saved: anything else is unsaved.
+let savedText = "";
 let toastTimer = null;
+let rememberTimer = null;
 
 // ---- small helpers ---------------------------------------------------------
 
@@ -38,13 +47,8 @@ function base_of(name) {
   return name.replace(/\.(conf|bin)$/i, "") || "untitled";
 }
 
-// File names the tool sees: the name without folders or odd characters.
-function safe_name(name) {
-  return name.replace(/[\\/]/g, "_").replace(/^\.+/, "") || "untitled.conf";
-}
-
 function set_file_name(name) {
-  fileName = safe_name(name);
+  fileName = toolFileName(name);
   $("file-name").textContent = fileName;
 }
 
@@ -105,26 +109,44 @@ function text() {
   return view.state.doc.toString();
 }
 
-function set_text(content, name) {
+// `saved`: the content is what a file or an example holds.
+function set_text(content, name, { saved = true } = {}) {
   view.dispatch({ changes: { from: 0, to: view.state.doc.length, insert: content } });
   set_file_name(name);
+  if (saved) savedText = content;
   remember();
 }
 
-function remember() {
-  try {
-    localStorage.setItem(kStorageKey, JSON.stringify({ name: fileName, text: text() }));
-  } catch {
-    // Storage may be off (private windows); the page works without it.
-  }
+function unsaved() {
+  return text() !== savedText;
 }
 
-function remembered() {
+// Storage may be off (private windows) or refuse a large text: the page
+// works without it.
+function storage() {
   try {
-    return JSON.parse(localStorage.getItem(kStorageKey));
+    return window.localStorage;
   } catch {
     return null;
   }
+}
+
+// Kept a moment after the last change, not at every keystroke: a large text
+// would cost the page its time at each one.
+function remember() {
+  clearTimeout(rememberTimer);
+  rememberTimer = setTimeout(remember_now, kRememberDelayMs);
+}
+
+function remember_now() {
+  clearTimeout(rememberTimer);
+  const store = storage();
+  if (store) keep(store, kStorageKey, { name: fileName, text: text(), saved: !unsaved() });
+}
+
+function remembered() {
+  const store = storage();
+  return store ? readKept(store, kStorageKey) : null;
 }
 
 // The tool's messages as the editor's diagnostics, each on its line; a
@@ -137,14 +159,52 @@ function diagnostics_of(messages, doc) {
   });
 }
 
+// A line of the tool's standard error as a problem: its weight is in its
+// first word, as in the messages of the check.
+function problem_of_line(text) {
+  if (text.startsWith("hint: ")) return { line: 0, severity: "info", text };
+  if (/^warning/i.test(text)) return { line: 0, severity: "warning", text };
+  return { line: 0, severity: "error", text };
+}
+
+// The problems of an analysis: the check's messages, then what the tool
+// said when it refused to compile the text (minus what the check already
+// showed), then the image's size when the controller cannot hold it.
+function problems_of(analysis) {
+  const messages = [...analysis.messages];
+  if (!analysis.image && analysis.refusal !== undefined) {
+    const shown = analysis.messages.map((message) => message.text);
+    for (const line of analysis.refusal.split("\n").filter((l) => l !== "")) {
+      const at = shown.indexOf(line);
+      if (at >= 0) shown.splice(at, 1);
+      else messages.push(problem_of_line(line));
+    }
+    if (messages.length === 0) messages.push(problem_of_line(`error: the tool ended with status ${analysis.status}`));
+  }
+  const limit = tables.limits.controllerImage;
+  if (analysis.image && analysis.image.length > limit) {
+    messages.push({
+      line: 0,
+      severity: "warning",
+      text: `warning: the image is ${analysis.image.length} bytes; the controller holds ${limit}`,
+    });
+  }
+  return messages;
+}
+
 async function check(view) {
   if (!page.vx) return [];
   const doc = view.state.doc;
-  const content = doc.toString();
-  const messages = await timed("check", () => page.vx.check(content));
+  const start = performance.now();
+  const analysis = await page.vx.analyse(doc.toString(), fileName, `${base_of(fileName)}.bin`);
+  if (analysis === kStale) return [];
+  timings.check = performance.now() - start;
+  const messages = problems_of(analysis);
   show_problems(messages);
-  if (!messages.some((m) => m.severity === "error")) await show_image(await compile(content));
+  keyboard.show(analysis.bindings, (number) => doc.line(number).text);
+  if (analysis.image) await show_image({ ok: true, bytes: analysis.image });
   else show_status(messages);
+  page.checked = (page.checked ?? 0) + 1;
   return diagnostics_of(messages, doc);
 }
 
@@ -153,7 +213,10 @@ function show_status(messages, image) {
   const errors = messages.filter((m) => m.severity === "error");
   if (errors.length > 0) {
     status.className = "status bad";
-    status.textContent = errors[0].line > 0 ? `error on line ${errors[0].line}` : "error";
+    status.textContent = errors[0].line > 0 ? `error on line ${errors[0].line}` : "the tool refused the text";
+  } else if (image && image.length > tables.limits.controllerImage) {
+    status.className = "status warn";
+    status.textContent = `no errors · image too large for the controller`;
   } else {
     status.className = "status ok";
     status.textContent = image ? `✓ no errors · image of ${image.length} bytes` : "✓ no errors";
@@ -167,9 +230,11 @@ function show_problems(messages) {
     const item = document.createElement("li");
     item.className = message.severity;
     item.dataset.line = String(message.line);
+    // The line once: most messages name it themselves.
     const where = document.createElement("span");
     where.className = "where";
-    where.textContent = message.line > 0 ? `line ${message.line}` : "—";
+    const named = message.line > 0 && message.text.includes(`line ${message.line}:`);
+    where.textContent = named ? "" : message.line > 0 ? `line ${message.line}` : "—";
     const what = document.createElement("span");
     what.textContent = message.text;
     item.append(where, what);
@@ -184,7 +249,7 @@ function show_problems(messages) {
   }
   const count = $("problem-count");
   count.textContent = String(messages.length);
-  count.classList.toggle("bad", messages.length > 0);
+  count.classList.toggle("bad", messages.some((message) => message.severity === "error"));
 }
 
 function go_to_line(number) {
@@ -213,6 +278,7 @@ const view = new EditorView({
       EditorView.updateListener.of((update) => {
         if (update.docChanged) remember();
       }),
+      // Tab indents; Escape first lets Tab leave the editor, as its hint says.
       EditorView.contentAttributes.of({ "aria-label": "Configuration text", spellcheck: "false" }),
     ],
   }),
@@ -220,6 +286,26 @@ const view = new EditorView({
 
 // The page's state as a test or a console sees it.
 page.text = text;
+page.load = (content, name = "untitled.conf") => set_text(content, name, { saved: false });
+
+// A key of the keyboard chosen: the editor goes to its binding, or starts one.
+function go_to_binding(name, lines) {
+  if (lines.length > 0) {
+    go_to_line(lines[0]);
+    return;
+  }
+  const doc = view.state.doc;
+  const start = doc.length === 0 || doc.sliceString(doc.length - 1) === "\n" ? "" : "\n";
+  const insert = `${start}${name}: `;
+  view.dispatch({
+    changes: { from: doc.length, insert },
+    selection: { anchor: doc.length + insert.length },
+    scrollIntoView: true,
+  });
+  view.focus();
+}
+
+const keyboard = createKeyboard($("keyboard"), tables, go_to_binding);
 
 // ---- what the tool does for the page ---------------------------------------
 
@@ -229,7 +315,10 @@ async function compile(content) {
   const result = await timed("convert", () =>
     page.vx.run(["convert", fileName, image], { files: { [fileName]: content } })
   );
-  if (result.status !== 0) return { ok: false, stderr: result.stderr };
+  // Status 0 without the image is no image: the tool did something else.
+  if (result.status !== 0 || !result.files[image]) {
+    return { ok: false, stderr: result.stderr || `the tool made no image of ${fileName}` };
+  }
   return { ok: true, bytes: result.files[image] };
 }
 
@@ -241,6 +330,7 @@ async function show_image(compiled) {
   }
   page.image = compiled.bytes;
   show_status([], compiled.bytes);
+  show_size(compiled.bytes.length);
   $("image-size").textContent = `${compiled.bytes.length} bytes`;
   $("hex").textContent = hex_dump(compiled.bytes);
 }
@@ -257,13 +347,33 @@ async function render(bytes, name) {
   return new TextDecoder().decode(result.files[target]);
 }
 
+// The image's size against what the controller holds.
+function show_size(length) {
+  const limit = tables.limits.controllerImage;
+  const meter = $("size-meter");
+  meter.max = limit;
+  meter.high = limit;
+  meter.value = Math.min(length, limit);
+  const over = length > limit;
+  $("size").classList.toggle("over", over);
+  $("size-text").textContent = over
+    ? `${length} bytes: more than the ${limit} the controller holds`
+    : `${length} of ${limit} bytes`;
+}
+
+// Opens a file in the editor, after asking when that would replace unsaved
+// text. A file of no text (an image, whatever its name) is shown as the text
+// the tool renders of it, never as its bytes.
 async function open_file(file) {
+  if (unsaved() && !(await ask(`Replace the text you have not saved with ${file.name}?`, "Replace", "Keep my text"))) {
+    return;
+  }
   const bytes = new Uint8Array(await file.arrayBuffer());
-  if (/\.bin$/i.test(file.name)) {
+  if (/\.bin$/i.test(file.name) || isBinary(bytes)) {
     const rendered = await render(bytes, file.name);
     if (rendered === null) return;
     set_text(rendered, `${base_of(file.name)}.conf`);
-    toast(`${file.name}: ${bytes.length} bytes, shown as text`);
+    toast(`${file.name}: an image of ${bytes.length} bytes, shown as text`);
   } else {
     set_text(new TextDecoder().decode(bytes), file.name);
   }
@@ -296,10 +406,9 @@ async function show_image_as_text() {
 // ---- the side panel --------------------------------------------------------
 
 function select_tab(name) {
+  markSelected(document.querySelector(".tabs"), name);
   for (const tab of document.querySelectorAll(".tabs button")) {
-    const selected = tab.dataset.tab === name;
-    tab.setAttribute("aria-selected", String(selected));
-    $(`tab-${tab.dataset.tab}`).hidden = !selected;
+    $(`tab-${tab.dataset.tab}`).hidden = tab.dataset.tab !== name;
   }
 }
 
@@ -430,7 +539,7 @@ let firmwareFile = null;
 async function update_firmware(file) {
   firmwareFile = file;
   const bytes = new Uint8Array(await file.arrayBuffer());
-  const name = safe_name(file.name);
+  const name = toolFileName(file.name);
   const result = await on_device(["update", name], { [name]: bytes }, { progress: true });
   const needsGrant = result && result.status !== 0 && namesBootloader(result.missing);
   $("grant-bootloader").hidden = !needsGrant || (await grantedDevices()).bootloaders > 0;
@@ -504,12 +613,16 @@ function wire_controls() {
     select.value = "";
     view.focus();
   });
-  $("save-text").addEventListener("click", () => download(fileName, text(), "text/plain"));
+  $("save-text").addEventListener("click", () => {
+    download(fileName, text(), "text/plain");
+    savedText = text();
+    remember();
+  });
   $("download-image").addEventListener("click", download_image);
   $("render").addEventListener("click", show_image_as_text);
-  for (const tab of document.querySelectorAll(".tabs button")) {
-    tab.addEventListener("click", () => select_tab(tab.dataset.tab));
-  }
+  wireTabs(document.querySelector(".tabs"), select_tab);
+  select_tab("problems");
+  window.addEventListener("pagehide", remember_now);
   wire_dropping();
   wire_device_controls();
 }
@@ -546,11 +659,11 @@ async function start() {
   work_offline();
   wire_controls();
   show_device_support();
-  const saved = remembered();
-  if (saved && typeof saved.text === "string") set_text(saved.text, saved.name || "untitled.conf");
+  const kept = remembered();
+  if (kept) set_text(kept.text, kept.name || "untitled.conf", { saved: kept.saved });
   else set_text(examples[kFirstExample] ?? "", kFirstExample);
 
-  page.vx = await createVorlanex();
+  page.vx = await createPageTool(tables);
   timings.ready = performance.now();
   show_timings();
   const version = await page.vx.run(["--version"]);
