@@ -13,7 +13,7 @@ import {
 } from "@codemirror/view";
 import { defaultKeymap, history, historyKeymap, indentWithTab } from "@codemirror/commands";
 import { highlightSelectionMatches, searchKeymap } from "@codemirror/search";
-import { forceLinting, lintGutter, linter } from "@codemirror/lint";
+import { forceLinting, lintGutter, linter, setDiagnostics } from "@codemirror/lint";
 import { createPageTool, kStale } from "./tool.js";
 import { createKeyboard } from "./keyboard.js";
 import { isBinary, toolFileName } from "./names.js";
@@ -111,7 +111,11 @@ function text() {
 
 // `saved`: the content is what a file or an example holds.
 function set_text(content, name, { saved = true } = {}) {
-  view.dispatch({ changes: { from: 0, to: view.state.doc.length, insert: content } });
+  // The old text's marks go first: mapped through the replacement, a mark
+  // would cover the whole new text, which the editor would then draw whole.
+  view.dispatch(setDiagnostics(view.state, []));
+  // The cursor at the start of the new text, where a new file is read from.
+  view.dispatch({ changes: { from: 0, to: view.state.doc.length, insert: content }, selection: { anchor: 0 } });
   set_file_name(name);
   if (saved) savedText = content;
   remember();
@@ -140,6 +144,7 @@ function remember() {
 
 function remember_now() {
   clearTimeout(rememberTimer);
+  rememberTimer = null;
   const store = storage();
   if (store) keep(store, kStorageKey, { name: fileName, text: text(), saved: !unsaved() });
 }
@@ -622,7 +627,9 @@ function wire_controls() {
   $("render").addEventListener("click", show_image_as_text);
   wireTabs(document.querySelector(".tabs"), select_tab);
   select_tab("problems");
-  window.addEventListener("pagehide", remember_now);
+  // What is still to be kept when the page goes, and nothing more: a page
+  // whose storage was cleared keeps it clear.
+  window.addEventListener("pagehide", () => rememberTimer !== null && remember_now());
   wire_dropping();
   wire_device_controls();
 }
@@ -662,6 +669,9 @@ async function start() {
   const kept = remembered();
   if (kept) set_text(kept.text, kept.name || "untitled.conf", { saved: kept.saved });
   else set_text(examples[kFirstExample] ?? "", kFirstExample);
+  // What the page starts with is kept already, or an example.
+  clearTimeout(rememberTimer);
+  rememberTimer = null;
 
   page.vx = await createPageTool(tables);
   timings.ready = performance.now();

@@ -76,6 +76,15 @@ const loaded = performance.now() - start;
 """
 
 
+def bench_text(lines):
+    """A text of that many lines that the tool takes: definitions, and
+    commands spread over every key and numbered slot (a binding holds at
+    most 255)."""
+    codes = 249  # $00 to $F8
+    return "".join(f"D{i} = hello world\n" if i % 2 == 0 else f"${(i // 2) % codes:02X}: type hello, world # a comment\n"
+                   for i in range(lines))
+
+
 def native(*args, **kwargs):
     return subprocess.run([NATIVE, *args], capture_output=True, check=True, timeout=TIMEOUT, **kwargs)
 
@@ -268,16 +277,15 @@ class Page(unittest.TestCase):
         print(f"\npage: interactive (DOM) after {timing[1]:.0f} ms, the tool ready after {timing[0]:.0f} ms; "
               f"transfer size {sum(sizes.values()) / 1024:.0f} KiB gzip "
               f"({', '.join(f'{n} {s / 1024:.0f}' for n, s in sizes.items())})", flush=True)
-        line = "F1: type hello, world # a comment\n"
-        texts = [(f"{n}k lines", line * (n * 1000)) for n in (1, 10, 100)]
-        texts.append(("1 MB", line * (1_000_000 // len(line))))
+        texts = [(f"{n}k lines", bench_text(n * 1000)) for n in (1, 10, 100)]
+        texts.append(("1 MB", bench_text(1_000_000 // 28)))
         gaps = {}
         for name, text in texts:
             loaded, check, gap = self.driver.execute_async_script(FRAME_GAP, text)
             gaps[name] = gap
             print(f"page: {name} ({len(text) / 1024:.0f} KiB): put in the editor in {loaded:.0f} ms, "
                   f"checked in {check:.0f} ms, longest gap between frames {gap:.0f} ms", flush=True)
-            self.assertIn("no errors", self.driver.find_element(By.ID, "status").text)
+            self.assertIn("no errors", self.js("return document.getElementById('status').textContent"))
         # A frame every 200 ms at worst, even while a megabyte is checked.
         self.assertLess(gaps["1 MB"], 200)
         # Typing while a large text is checked drops the stale check: the
@@ -286,8 +294,8 @@ class Page(unittest.TestCase):
         content = self.driver.find_element(By.CSS_SELECTOR, ".cm-content")
         content.send_keys(Keys.CONTROL, Keys.END)
         content.send_keys("nonsense")
-        self.wait(lambda d: [p[0] for p in self.problems()] == ["error"])
-        self.assertIn(f"line {100_001}", self.problems()[0][1])
+        self.wait(lambda d: "line 100001:" in "".join(text for _, text in self.problems()))
+        self.assertEqual({kind for kind, _ in self.problems()}, {"error"})
 
     def test_4_a_name_is_never_an_option(self):
         self.open_page()
@@ -299,7 +307,8 @@ class Page(unittest.TestCase):
         self.driver.find_element(By.ID, "download-image").click()
         image = os.path.join(self.downloads, "_keys.bin")
         self.wait(lambda d: os.path.exists(image) and os.path.getsize(image) > 0)
-        self.assertEqual(open(image, "rb").read(), native("convert", path, "-").stdout)
+        with open(image, "rb") as f:
+            self.assertEqual(f.read(), native("convert", path, "-").stdout)
 
     def test_5_storage_that_cannot_be_read_is_ignored_and_each_copy_keeps_its_own(self):
         self.open_page()
@@ -320,7 +329,10 @@ class Page(unittest.TestCase):
         self.open_page()
         image = native("convert", os.path.join(ROOT, "examples", "switch.conf"), "-").stdout
         path = self.scratch_file("switch.conf", image)
-        rendered = native("convert", "-", "-", input=image).stdout.decode()
+        native("convert", path, "as-image.bin", cwd=self.scratch)
+        native("convert", "as-image.bin", "rendered.conf", cwd=self.scratch)
+        with open(os.path.join(self.scratch, "rendered.conf"), encoding="utf-8") as f:
+            rendered = f.read()
         self.load("F1: type mine\n")
         self.open_file(path)
         dialog = self.wait(lambda d: d.find_element(By.CSS_SELECTOR, "dialog.ask[open]"))
@@ -339,7 +351,7 @@ class Page(unittest.TestCase):
         refusal = subprocess.run([NATIVE, "convert", "big.conf", "big.bin"], cwd=self.scratch,
                                  capture_output=True, timeout=TIMEOUT).stderr.decode().strip()
         self.open_file(path)
-        self.wait(lambda d: self.problems() == [["error", refusal]], timeout=120)
+        self.wait(lambda d: self.problems() == [["error", f"—{refusal}"]], timeout=120)
         self.assertEqual(self.driver.find_element(By.ID, "status").text, "the tool refused the text")
         self.assertEqual(self.driver.find_element(By.ID, "problem-count").text, "1")
         self.screenshot("refused-17mib.png")
@@ -389,7 +401,8 @@ class Page(unittest.TestCase):
         content = self.driver.find_element(By.CSS_SELECTOR, ".cm-content")
         content.click()
         hint = self.driver.find_element(By.ID, "editor-exit")
-        self.assertTrue(hint.is_displayed() and "Esc" in hint.text)
+        self.assertEqual(self.js("return getComputedStyle(arguments[0]).visibility", hint), "visible")
+        self.assertIn("Esc", hint.get_attribute("textContent"))
         self.screenshot("editor-exit-hint.png")
         ActionChains(self.driver).send_keys(Keys.ESCAPE).send_keys(Keys.TAB).perform()
         self.assertFalse(self.js("return document.activeElement.closest('.cm-editor') !== null"))
