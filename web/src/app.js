@@ -207,8 +207,12 @@ async function check(view) {
   const messages = problems_of(analysis);
   show_problems(messages);
   keyboard.show(analysis.bindings, (number) => doc.line(number).text);
-  if (analysis.image) await show_image({ ok: true, bytes: analysis.image });
-  else show_status(messages);
+  if (analysis.image) {
+    await show_image({ ok: true, bytes: analysis.image });
+  } else {
+    show_size(null);
+    show_status(messages);
+  }
   page.checked = (page.checked ?? 0) + 1;
   return diagnostics_of(messages, doc);
 }
@@ -352,8 +356,13 @@ async function render(bytes, name) {
   return new TextDecoder().decode(result.files[target]);
 }
 
-// The image's size against what the controller holds.
+// The image's size against what the controller holds; none without an image.
 function show_size(length) {
+  if (length === null) {
+    $("size").classList.remove("over");
+    $("size-text").textContent = "";
+    return;
+  }
   const limit = tables.limits.controllerImage;
   const meter = $("size-meter");
   meter.max = limit;
@@ -432,7 +441,9 @@ function show_keys(keys) {
     code.textContent = key.code;
     const names = document.createElement("span");
     for (const name of key.names) {
-      const chip = document.createElement("span");
+      // A button, so that the keyboard reaches it as a mouse does.
+      const chip = document.createElement("button");
+      chip.type = "button";
       chip.className = "name";
       chip.textContent = name;
       chip.title = `Put ${name} in the text`;

@@ -154,6 +154,9 @@ class Page(unittest.TestCase):
 
     # ---- helpers -------------------------------------------------------------
 
+    def setUp(self):
+        self.size(*SIZES[0])
+
     def size(self, width, height):
         self.cdp("Emulation.setDeviceMetricsOverride",
                  {"width": width, "height": height, "deviceScaleFactor": 1, "mobile": width < 500})
@@ -241,7 +244,6 @@ class Page(unittest.TestCase):
                 f1.click()
                 self.wait(lambda d: self.cursor_line() == 2)
                 self.screenshot(f"page-{width}x{height}.png")
-        self.size(1280, 800)
 
     def test_2_the_keyboard_starts_bindings_and_follows_the_text(self):
         self.open_page()
@@ -416,6 +418,12 @@ class Page(unittest.TestCase):
         self.assertTrue(self.driver.find_element(By.ID, "key-tip").is_displayed())
         f1.send_keys(Keys.ENTER)
         self.wait(lambda d: self.cursor_line() == 2)
+        # The key list's names are buttons too: Enter puts one in the text.
+        self.driver.find_element(By.CSS_SELECTOR, "[data-tab=keys]").click()
+        chip = self.driver.find_element(By.CSS_SELECTOR, "#keys button.name")
+        self.js("arguments[0].focus()", chip)
+        chip.send_keys(Keys.ENTER)
+        self.wait(lambda d: chip.text in self.text())
 
 
 if __name__ == "__main__":
