@@ -225,7 +225,7 @@ function show_status(messages, image) {
     status.textContent = errors[0].line > 0 ? `error on line ${errors[0].line}` : "the tool refused the text";
   } else if (image && image.length > tables.limits.controllerImage) {
     status.className = "status warn";
-    status.textContent = `no errors · image too large for the controller`;
+    status.textContent = "no errors · image too large";
   } else {
     status.className = "status ok";
     status.textContent = image ? `✓ no errors · image of ${image.length} bytes` : "✓ no errors";
@@ -365,14 +365,15 @@ function show_size(length) {
   }
   const limit = tables.limits.controllerImage;
   const meter = $("size-meter");
+  // Fuller is worse: amber past nine tenths, red when full.
   meter.max = limit;
-  meter.high = limit;
+  meter.optimum = 0;
+  meter.low = limit * 0.9;
+  meter.high = limit - 1;
   meter.value = Math.min(length, limit);
   const over = length > limit;
   $("size").classList.toggle("over", over);
-  $("size-text").textContent = over
-    ? `${length} bytes: more than the ${limit} the controller holds`
-    : `${length} of ${limit} bytes`;
+  $("size-text").textContent = `${length} of ${limit} bytes${over ? ": too large for the controller" : ""}`;
 }
 
 // Opens a file in the editor, after asking when that would replace unsaved
