@@ -283,11 +283,12 @@ const view = new EditorView({
       vorlanexHighlighting,
       lintGutter(),
       linter(check, { delay: kCheckDelayMs }),
+      // Tab indents; Escape, then Tab, leaves the editor (CodeMirror's own
+      // way out), as the line under the editor says.
       keymap.of([indentWithTab, ...defaultKeymap, ...historyKeymap, ...searchKeymap]),
       EditorView.updateListener.of((update) => {
         if (update.docChanged) remember();
       }),
-      // Tab indents; Escape first lets Tab leave the editor, as its hint says.
       EditorView.contentAttributes.of({ "aria-label": "Configuration text", spellcheck: "false" }),
     ],
   }),
