@@ -22,7 +22,7 @@ await mkdir(siteDir, { recursive: true });
 for (const name of ["vorlanex-core.js", "vorlanex-core.wasm"]) {
   await copyFile(join(coreDir, name), join(siteDir, name));
 }
-for (const name of ["vorlanex.js", "webusb.js"]) {
+for (const name of ["vorlanex.js", "webusb.js", "worker.js"]) {
   await copyFile(join(here, "src", name), join(siteDir, name));
 }
 await copyFile(join(here, "index.html"), join(siteDir, "index.html"));
@@ -70,7 +70,7 @@ await esbuild.build({
 });
 // The service worker caches the site as it is now, under a version that
 // changes with any of its files.
-const siteFiles = ["index.html", "app.js", "style.css", "vorlanex.js", "webusb.js", "vorlanex-core.js", "vorlanex-core.wasm"];
+const siteFiles = ["index.html", "app.js", "style.css", "vorlanex.js", "webusb.js", "worker.js", "vorlanex-core.js", "vorlanex-core.wasm"];
 const hash = createHash("sha256");
 for (const name of siteFiles) hash.update(await readFile(join(siteDir, name)));
 const worker = (await readFile(join(here, "src", "sw.js"), "utf8"))

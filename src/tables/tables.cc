@@ -15,6 +15,7 @@
 #include "usb/errors.h"
 #include "device/devices.h"
 #include "device/protocol.h"
+#include "files/files.h"
 
 namespace vorlanex {
 
@@ -59,6 +60,21 @@ std::string keys_json() {
     return out + "]";
 }
 
+// The slots: the first code past the matrix, the last slot, and the slots
+// that have names (UNLOCKED, LOCKED) with their codes.
+std::string slots_json() {
+    std::string named = "[";
+    for (const Symbol& symbol : symbols) {
+        if (symbol.code < kNumMatrixKeys) continue;
+        if (named.size() > 1) named += ',';
+        named += format("{\"code\":%u,\"name\":", unsigned{symbol.code});
+        append_json_string(named, symbol.name);
+        named += '}';
+    }
+    return format("{\"first\":%zu,\"last\":%u,\"named\":%s]}", kNumMatrixKeys,
+                  KEY_EXPANSION - 1U, named.c_str());
+}
+
 std::vector<std::string_view> duration_units() {
     std::vector<std::string_view> units;
     for (const DurationUnit& unit : kDurationUnits) units.push_back(unit.suffix);
@@ -84,10 +100,10 @@ std::string limits() {
     return format(
         "{\"tableEntries\":%zu,\"commandsPerBinding\":%zu,\"controllerImage\":%zu,"
         "\"lineLength\":%zu,\"imageString\":%zu,\"selectionLength\":%zu,\"firmwareImage\":%u,"
-        "\"firmwareBlock\":%u}",
+        "\"firmwareBlock\":%u,\"textInput\":%zu}",
         kMaxTableEntries, kMaxCommandsPerBinding, kMaxControllerImage, kMaxLineLength,
         kMaxImageString, kMaxSelectionLength, unsigned{IHEX_IMAGE_SIZE},
-        unsigned{kFirmwareBlockSize});
+        unsigned{kFirmwareBlockSize}, kMaxTextInput);
 }
 
 std::string libusb_errors() {
@@ -106,7 +122,7 @@ std::string libusb_errors() {
 
 std::string tables_json() {
     return "{\n \"keywords\": " + string_array(all_keywords()) + ",\n \"keys\": " + keys_json() +
-           ",\n \"durationUnits\": " + string_array(duration_units()) +
+           ",\n \"slots\": " + slots_json() + ",\n \"durationUnits\": " + string_array(duration_units()) +
            ",\n \"usb\": " + usb_ids() + ",\n \"limits\": " + limits() +
            ",\n \"libusbErrors\": " + libusb_errors() + "\n}\n";
 }

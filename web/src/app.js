@@ -13,8 +13,13 @@ import {
 } from "@codemirror/view";
 import { defaultKeymap, history, historyKeymap, indentWithTab } from "@codemirror/commands";
 import { highlightSelectionMatches, searchKeymap } from "@codemirror/search";
-import { forceLinting, lintGutter, linter } from "@codemirror/lint";
-import { createVorlanex } from "./vorlanex.js";
+import { forceLinting, lintGutter, linter, setDiagnostics } from "@codemirror/lint";
+import { createPageTool, kStale } from "./tool.js";
+import { createKeyboard } from "./keyboard.js";
+import { isBinary, toolFileName } from "./names.js";
+import { keep, readKept, storageKey } from "./storage.js";
+import { markSelected, wireTabs } from "./tabs.js";
+import { ask } from "./ask.js";
 import { connect, deviceSupport, faceIds, grantBootloader, grantedDevices, namesBootloader, watchDevices } from "./device.js";
 import { vorlanexHighlighting, vorlanexLanguage } from "./highlight.js";
 import { UpdateFlow } from "./update.js";
@@ -22,7 +27,8 @@ import tables from "vorlanex:tables";
 import examples from "vorlanex:examples";
 
 const kCheckDelayMs = 300;
-const kStorageKey = "vorlanex.configurator";
+const kRememberDelayMs = 500;
+const kStorageKey = storageKey(location.href);
 const kFirstExample = "hello.conf";
 
 const $ = (id) => document.getElementById(id);
@@ -31,7 +37,10 @@ const page = { vx: null, timings, ready: null, image: null };
 window.vorlanexPage = page;
 
 let fileName = "untitled.conf";
+// The text as it was last opened, loaded or saved: anything else is unsaved.
+let savedText = "";
 let toastTimer = null;
+let rememberTimer = null;
 
 // ---- small helpers ---------------------------------------------------------
 
@@ -39,13 +48,8 @@ function base_of(name) {
   return name.replace(/\.(conf|bin)$/i, "") || "untitled";
 }
 
-// File names the tool sees: the name without folders or odd characters.
-function safe_name(name) {
-  return name.replace(/[\\/]/g, "_").replace(/^\.+/, "") || "untitled.conf";
-}
-
 function set_file_name(name) {
-  fileName = safe_name(name);
+  fileName = toolFileName(name);
   $("file-name").textContent = fileName;
 }
 
@@ -106,26 +110,49 @@ function text() {
   return view.state.doc.toString();
 }
 
-function set_text(content, name) {
-  view.dispatch({ changes: { from: 0, to: view.state.doc.length, insert: content } });
+// `saved`: the content is what a file or an example holds.
+function set_text(content, name, { saved = true } = {}) {
+  // The old text's marks go first: mapped through the replacement, a mark
+  // would cover the whole new text, which the editor would then draw whole.
+  view.dispatch(setDiagnostics(view.state, []));
+  // The cursor at the start of the new text, where a new file is read from.
+  view.dispatch({ changes: { from: 0, to: view.state.doc.length, insert: content }, selection: { anchor: 0 } });
   set_file_name(name);
+  if (saved) savedText = content;
   remember();
 }
 
-function remember() {
-  try {
-    localStorage.setItem(kStorageKey, JSON.stringify({ name: fileName, text: text() }));
-  } catch {
-    // Storage may be off (private windows); the page works without it.
-  }
+function unsaved() {
+  return text() !== savedText;
 }
 
-function remembered() {
+// Storage may be off (private windows) or refuse a large text: the page
+// works without it.
+function storage() {
   try {
-    return JSON.parse(localStorage.getItem(kStorageKey));
+    return window.localStorage;
   } catch {
     return null;
   }
+}
+
+// Kept a moment after the last change, not at every keystroke: a large text
+// would cost the page its time at each one.
+function remember() {
+  clearTimeout(rememberTimer);
+  rememberTimer = setTimeout(remember_now, kRememberDelayMs);
+}
+
+function remember_now() {
+  clearTimeout(rememberTimer);
+  rememberTimer = null;
+  const store = storage();
+  if (store) keep(store, kStorageKey, { name: fileName, text: text(), saved: !unsaved() });
+}
+
+function remembered() {
+  const store = storage();
+  return store ? readKept(store, kStorageKey) : null;
 }
 
 // The tool's messages as the editor's diagnostics, each on its line; a
@@ -138,14 +165,56 @@ function diagnostics_of(messages, doc) {
   });
 }
 
+// A line of the tool's standard error as a problem: its weight is in its
+// first word, as in the messages of the check.
+function problem_of_line(text) {
+  if (text.startsWith("hint: ")) return { line: 0, severity: "info", text };
+  if (/^warning/i.test(text)) return { line: 0, severity: "warning", text };
+  return { line: 0, severity: "error", text };
+}
+
+// The problems of an analysis: the check's messages, then what the tool
+// said when it refused to compile the text (minus what the check already
+// showed), then the image's size when the controller cannot hold it.
+function problems_of(analysis) {
+  const messages = [...analysis.messages];
+  if (!analysis.image && analysis.refusal !== undefined) {
+    const shown = analysis.messages.map((message) => message.text);
+    for (const line of analysis.refusal.split("\n").filter((l) => l !== "")) {
+      const at = shown.indexOf(line);
+      if (at >= 0) shown.splice(at, 1);
+      else messages.push(problem_of_line(line));
+    }
+    if (messages.length === 0) messages.push(problem_of_line(`error: the tool ended with status ${analysis.status}`));
+  }
+  const limit = tables.limits.controllerImage;
+  if (analysis.image && analysis.image.length > limit) {
+    messages.push({
+      line: 0,
+      severity: "warning",
+      text: `warning: the image is ${analysis.image.length} bytes; the controller holds ${limit}`,
+    });
+  }
+  return messages;
+}
+
 async function check(view) {
   if (!page.vx) return [];
   const doc = view.state.doc;
-  const content = doc.toString();
-  const messages = await timed("check", () => page.vx.check(content));
+  const start = performance.now();
+  const analysis = await page.vx.analyse(doc.toString(), fileName, `${base_of(fileName)}.bin`);
+  if (analysis === kStale) return [];
+  timings.check = performance.now() - start;
+  const messages = problems_of(analysis);
   show_problems(messages);
-  if (!messages.some((m) => m.severity === "error")) await show_image(await compile(content));
-  else show_status(messages);
+  keyboard.show(analysis.bindings, (number) => doc.line(number).text);
+  if (analysis.image) {
+    await show_image({ ok: true, bytes: analysis.image });
+  } else {
+    show_size(null);
+    show_status(messages);
+  }
+  page.checked = (page.checked ?? 0) + 1;
   return diagnostics_of(messages, doc);
 }
 
@@ -154,7 +223,10 @@ function show_status(messages, image) {
   const errors = messages.filter((m) => m.severity === "error");
   if (errors.length > 0) {
     status.className = "status bad";
-    status.textContent = errors[0].line > 0 ? `error on line ${errors[0].line}` : "error";
+    status.textContent = errors[0].line > 0 ? `error on line ${errors[0].line}` : "the tool refused the text";
+  } else if (image && image.length > tables.limits.controllerImage) {
+    status.className = "status warn";
+    status.textContent = "no errors · image too large";
   } else {
     status.className = "status ok";
     status.textContent = image ? `✓ no errors · image of ${image.length} bytes` : "✓ no errors";
@@ -168,9 +240,11 @@ function show_problems(messages) {
     const item = document.createElement("li");
     item.className = message.severity;
     item.dataset.line = String(message.line);
+    // The line once: most messages name it themselves.
     const where = document.createElement("span");
     where.className = "where";
-    where.textContent = message.line > 0 ? `line ${message.line}` : "—";
+    const named = message.line > 0 && message.text.includes(`line ${message.line}:`);
+    where.textContent = named ? "" : message.line > 0 ? `line ${message.line}` : "—";
     const what = document.createElement("span");
     what.textContent = message.text;
     item.append(where, what);
@@ -185,7 +259,7 @@ function show_problems(messages) {
   }
   const count = $("problem-count");
   count.textContent = String(messages.length);
-  count.classList.toggle("bad", messages.length > 0);
+  count.classList.toggle("bad", messages.some((message) => message.severity === "error"));
 }
 
 function go_to_line(number) {
@@ -210,6 +284,8 @@ const view = new EditorView({
       vorlanexHighlighting,
       lintGutter(),
       linter(check, { delay: kCheckDelayMs }),
+      // Tab indents; Escape, then Tab, leaves the editor (CodeMirror's own
+      // way out), as the line under the editor says.
       keymap.of([indentWithTab, ...defaultKeymap, ...historyKeymap, ...searchKeymap]),
       EditorView.updateListener.of((update) => {
         if (update.docChanged) remember();
@@ -221,6 +297,26 @@ const view = new EditorView({
 
 // The page's state as a test or a console sees it.
 page.text = text;
+page.load = (content, name = "untitled.conf") => set_text(content, name, { saved: false });
+
+// A key of the keyboard chosen: the editor goes to its binding, or starts one.
+function go_to_binding(name, lines) {
+  if (lines.length > 0) {
+    go_to_line(lines[0]);
+    return;
+  }
+  const doc = view.state.doc;
+  const start = doc.length === 0 || doc.sliceString(doc.length - 1) === "\n" ? "" : "\n";
+  const insert = `${start}${name}: `;
+  view.dispatch({
+    changes: { from: doc.length, insert },
+    selection: { anchor: doc.length + insert.length },
+    scrollIntoView: true,
+  });
+  view.focus();
+}
+
+const keyboard = createKeyboard($("keyboard"), tables, go_to_binding);
 
 // ---- what the tool does for the page ---------------------------------------
 
@@ -230,7 +326,10 @@ async function compile(content) {
   const result = await timed("convert", () =>
     page.vx.run(["convert", fileName, image], { files: { [fileName]: content } })
   );
-  if (result.status !== 0) return { ok: false, stderr: result.stderr };
+  // Status 0 without the image is no image: the tool did something else.
+  if (result.status !== 0 || !result.files[image]) {
+    return { ok: false, stderr: result.stderr || `the tool made no image of ${fileName}` };
+  }
   return { ok: true, bytes: result.files[image] };
 }
 
@@ -242,6 +341,7 @@ async function show_image(compiled) {
   }
   page.image = compiled.bytes;
   show_status([], compiled.bytes);
+  show_size(compiled.bytes.length);
   $("image-size").textContent = `${compiled.bytes.length} bytes`;
   $("hex").textContent = hex_dump(compiled.bytes);
 }
@@ -258,13 +358,39 @@ async function render(bytes, name) {
   return new TextDecoder().decode(result.files[target]);
 }
 
+// The image's size against what the controller holds; none without an image.
+function show_size(length) {
+  if (length === null) {
+    $("size").classList.remove("over");
+    $("size-text").textContent = "";
+    return;
+  }
+  const limit = tables.limits.controllerImage;
+  const meter = $("size-meter");
+  // Fuller is worse: amber past nine tenths, red when full.
+  meter.max = limit;
+  meter.optimum = 0;
+  meter.low = limit * 0.9;
+  meter.high = limit - 1;
+  meter.value = Math.min(length, limit);
+  const over = length > limit;
+  $("size").classList.toggle("over", over);
+  $("size-text").textContent = `${length} of ${limit} bytes${over ? ": too large for the controller" : ""}`;
+}
+
+// Opens a file in the editor, after asking when that would replace unsaved
+// text. A file of no text (an image, whatever its name) is shown as the text
+// the tool renders of it, never as its bytes.
 async function open_file(file) {
+  if (unsaved() && !(await ask(`Replace the text you have not saved with ${file.name}?`, "Replace", "Keep my text"))) {
+    return;
+  }
   const bytes = new Uint8Array(await file.arrayBuffer());
-  if (/\.bin$/i.test(file.name)) {
+  if (/\.bin$/i.test(file.name) || isBinary(bytes)) {
     const rendered = await render(bytes, file.name);
     if (rendered === null) return;
     set_text(rendered, `${base_of(file.name)}.conf`);
-    toast(`${file.name}: ${bytes.length} bytes, shown as text`);
+    toast(`${file.name}: an image of ${bytes.length} bytes, shown as text`);
   } else {
     set_text(new TextDecoder().decode(bytes), file.name);
   }
@@ -297,10 +423,9 @@ async function show_image_as_text() {
 // ---- the side panel --------------------------------------------------------
 
 function select_tab(name) {
+  markSelected(document.querySelector(".tabs"), name);
   for (const tab of document.querySelectorAll(".tabs button")) {
-    const selected = tab.dataset.tab === name;
-    tab.setAttribute("aria-selected", String(selected));
-    $(`tab-${tab.dataset.tab}`).hidden = !selected;
+    $(`tab-${tab.dataset.tab}`).hidden = tab.dataset.tab !== name;
   }
 }
 
@@ -319,7 +444,9 @@ function show_keys(keys) {
     code.textContent = key.code;
     const names = document.createElement("span");
     for (const name of key.names) {
-      const chip = document.createElement("span");
+      // A button, so that the keyboard reaches it as a mouse does.
+      const chip = document.createElement("button");
+      chip.type = "button";
       chip.className = "name";
       chip.textContent = name;
       chip.title = `Put ${name} in the text`;
@@ -596,7 +723,7 @@ function wire_device_controls() {
   $("firmware").addEventListener("change", async (event) => {
     const [file] = event.target.files;
     event.target.value = "";
-    if (file) await page.update.open(file, safe_name(file.name));
+    if (file) await page.update.open(file, toolFileName(file.name));
   });
   // A controller that comes or goes changes what the buttons may do; what
   // it is, the list says when asked (Refresh) or after the next run, so that
@@ -643,16 +770,22 @@ function wire_controls() {
     select.value = "";
     view.focus();
   });
-  $("save-text").addEventListener("click", () => download(fileName, text(), "text/plain"));
+  $("save-text").addEventListener("click", () => {
+    download(fileName, text(), "text/plain");
+    savedText = text();
+    remember();
+  });
   $("download-image").addEventListener("click", download_image);
   $("render").addEventListener("click", show_image_as_text);
-  for (const tab of document.querySelectorAll(".tabs button")) {
-    tab.addEventListener("click", () => {
-      select_tab(tab.dataset.tab);
-      // Opening the tab is asking what is connected.
-      if (tab.dataset.tab === "controller" && page.vx && deviceSupport().webusb) refresh_controllers();
-    });
-  }
+  wireTabs(document.querySelector(".tabs"), (name) => {
+    select_tab(name);
+    // Opening the tab is asking what is connected.
+    if (name === "controller" && page.vx && deviceSupport().webusb) refresh_controllers();
+  });
+  select_tab("problems");
+  // What is still to be kept when the page goes, and nothing more: a page
+  // whose storage was cleared keeps it clear.
+  window.addEventListener("pagehide", () => rememberTimer !== null && remember_now());
   wire_dropping();
   wire_device_controls();
 }
@@ -689,11 +822,14 @@ async function start() {
   work_offline();
   wire_controls();
   show_device_support();
-  const saved = remembered();
-  if (saved && typeof saved.text === "string") set_text(saved.text, saved.name || "untitled.conf");
+  const kept = remembered();
+  if (kept) set_text(kept.text, kept.name || "untitled.conf", { saved: kept.saved });
   else set_text(examples[kFirstExample] ?? "", kFirstExample);
+  // What the page starts with is kept already, or an example.
+  clearTimeout(rememberTimer);
+  rememberTimer = null;
 
-  page.vx = await createVorlanex();
+  page.vx = await createPageTool(tables);
   timings.ready = performance.now();
   show_timings();
   const version = await page.vx.run(["--version"]);

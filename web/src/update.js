@@ -108,7 +108,7 @@ export class UpdateFlow {
   /// Looks at the file and shows what it is; nothing reaches a controller.
   async open(file, name) {
     this.file = { name, bytes: new Uint8Array(await file.arrayBuffer()) };
-    this.found = this.vx().firmware(name, this.file.bytes);
+    this.found = await this.vx().firmware(name, this.file.bytes);
     this.log = [];
     $("update-file").textContent = describe(name, this.file.bytes.length, this.found);
     // What the tool would refuse or warn about; its progress lines are for the run.

@@ -6,6 +6,7 @@
 //   // r.status, r.stdout (Uint8Array), r.stderr (string), r.files["my.bin"]
 //   await vx.run(["-i"]);  // device commands use the controllers the page was granted
 //   vx.check(text);     // [{ line, severity, text }]: the messages of loading the text
+//   vx.bindings(text);  // [{ code, lines }]: the keys and slots the text binds, and where
 //   vx.tables();        // the tool's own tables: keywords, keys, USB IDs, limits...
 //   vx.keywords();      // the command words of the language
 //
@@ -200,6 +201,17 @@ export async function createVorlanex(options = {}) {
     return { ...summary, messages };
   }
 
+  /// The keys and slots the text binds, each with the lines (from 1) of its
+  /// binding, up to the first line the tool refuses: [{ code, lines }].
+  function bindings(text) {
+    const input = bytes_of(text);
+    const address = helper._malloc(Math.max(input.length, 1));
+    helper.HEAPU8.set(input, address);
+    const result = helper.UTF8ToString(helper._vorlanex_bindings(address, input.length));
+    helper._free(address);
+    return JSON.parse(result);
+  }
+
   /// The tool's own tables (src/tables/tables.h), as the native build's
   /// bin/tables.json has them.
   function tables() {
@@ -211,7 +223,7 @@ export async function createVorlanex(options = {}) {
     return toolTables.keywords;
   }
 
-  return { run, check, firmware, tables, keywords };
+  return { run, check, bindings, firmware, tables, keywords };
 }
 
 export default createVorlanex;
