@@ -20,6 +20,10 @@
 
 namespace {
 
+// The bodies below are JavaScript: a C++ formatter would break its
+// operators apart ("===" into "== ="), so it leaves them alone.
+// clang-format off
+
 // The page's side answers with libusb's codes: handles above 0, 0 for no
 // matching device, negative codes for failures. `place` receives the
 // position (from 1) of a device that could not be opened, for its message.
@@ -43,7 +47,7 @@ EM_ASYNC_JS(int, web_usb_open_at, (int vendor, int product, int index, int* plac
 // The open device's serial number, cut to `size` bytes of UTF-8; -1 for none.
 EM_JS(int, web_usb_serial, (int handle, unsigned char* out, int size), {
     const serial = Module["vorlanexUsb"].serial(handle);
-    if (serial == = null) return -1;
+    if (serial == null) return -1;
     const bytes = new TextEncoder().encode(serial).subarray(0, size);
     HEAPU8.set(bytes, out);
     return bytes.length;
@@ -67,6 +71,8 @@ EM_ASYNC_JS(void, web_usb_close, (int handle), {
     const link = Module["vorlanexUsb"];
     if (link) await link.close(handle);
 });
+
+// clang-format on
 
 }  // namespace
 
