@@ -165,19 +165,39 @@ export async function createVorlanex(options = {}) {
     };
   }
 
-  /// The messages of loading the text as convert does, each with its line
-  /// (0 when it belongs to none) and severity ("error", "warning", "info"):
-  /// [{ line, severity, text }].
-  function check(text) {
-    const input = bytes_of(text);
-    const address = helper._malloc(Math.max(input.length, 1));
-    helper.HEAPU8.set(input, address);
-    const result = helper.UTF8ToString(helper._vorlanex_check(address, input.length));
-    helper._free(address);
-    return result
+  // Calls an entry point of the helper with each argument (text or bytes)
+  // copied into its memory as (address, length), or as a NUL-terminated
+  // string for a `{ string }`; the text it answers.
+  function ask_helper(entry, ...values) {
+    const addresses = [];
+    const args = [];
+    for (const value of values) {
+      const bytes = value?.string !== undefined ? new TextEncoder().encode(`${value.string}\0`) : bytes_of(value);
+      const address = helper._malloc(Math.max(bytes.length, 1));
+      helper.HEAPU8.set(bytes, address);
+      addresses.push(address);
+      args.push(address);
+      if (value?.string === undefined) args.push(bytes.length);
+    }
+    try {
+      return helper.UTF8ToString(helper[entry](...args));
+    } finally {
+      for (const address of addresses) helper._free(address);
+    }
+  }
+
+  function json_lines(text) {
+    return text
       .split("\n")
       .filter((line) => line !== "")
       .map((line) => JSON.parse(line));
+  }
+
+  /// The messages of loading the text as convert does, each with its line
+  /// (0 when it belongs to none) and severity ("error", "warning", "hint",
+  /// "info"): [{ line, severity, text }].
+  function check(text) {
+    return json_lines(ask_helper("_vorlanex_check", text));
   }
 
   /// What the firmware file `name` holding `bytes` is, before anything is
@@ -185,31 +205,14 @@ export async function createVorlanex(options = {}) {
   /// size, accepted, messages: [{ line, severity, text }] }, in the words
   /// `update` prints.
   function firmware(name, bytes) {
-    const input = bytes_of(bytes);
-    const nameBytes = new TextEncoder().encode(`${name}\0`);
-    const address = helper._malloc(Math.max(input.length, 1));
-    const nameAddress = helper._malloc(nameBytes.length);
-    helper.HEAPU8.set(input, address);
-    helper.HEAPU8.set(nameBytes, nameAddress);
-    const result = helper.UTF8ToString(helper._vorlanex_firmware(nameAddress, address, input.length));
-    helper._free(address);
-    helper._free(nameAddress);
-    const [summary, ...messages] = result
-      .split("\n")
-      .filter((line) => line !== "")
-      .map((line) => JSON.parse(line));
+    const [summary, ...messages] = json_lines(ask_helper("_vorlanex_firmware", { string: name }, bytes));
     return { ...summary, messages };
   }
 
   /// The keys and slots the text binds, each with the lines (from 1) of its
   /// binding, up to the first line the tool refuses: [{ code, lines }].
   function bindings(text) {
-    const input = bytes_of(text);
-    const address = helper._malloc(Math.max(input.length, 1));
-    helper.HEAPU8.set(input, address);
-    const result = helper.UTF8ToString(helper._vorlanex_bindings(address, input.length));
-    helper._free(address);
-    return JSON.parse(result);
+    return JSON.parse(ask_helper("_vorlanex_bindings", text));
   }
 
   /// The tool's own tables (src/tables/tables.h), as the native build's
