@@ -567,7 +567,8 @@ async function list_controllers() {
   list.replaceChildren();
   list.classList.remove("stale");
   if (granted.configurators + granted.bootloaders > 0) {
-    const result = await page.vx.run(["--list"]);
+    // The list needs the controllers, which only the page itself may reach.
+    const result = await page.vx.run(["--list"], { usb: navigator.usb });
     const decoder = new TextDecoder();
     for (const line of decoder.decode(result.stdout).split("\n").filter(Boolean)) {
       const item = document.createElement("li");

@@ -64,7 +64,8 @@ function human_size(bytes) {
 function describe(name, size, found) {
   const kind = found.kind === "hex" ? `Intel HEX, data from 0x${found.start.toString(16).toUpperCase()}`
     : found.kind === "bin" ? "binary image from address 0" : "not readable as firmware";
-  return `${name} · ${human_size(size)} · ${kind}${found.size ? ` · ${human_size(found.size)} of firmware` : ""}`;
+  const data = found.accepted && found.kind === "hex" ? ` · ${human_size(found.size)} of firmware` : "";
+  return `${name} · ${human_size(size)} · ${kind}${data}`;
 }
 
 // One line of the tool: its severity word and the rest.
