@@ -1,5 +1,7 @@
 #include "support/simulator.h"
 
+#include <algorithm>
+#include <filesystem>
 #include <sstream>
 
 #include "support/temp_dir.h"
@@ -23,6 +25,29 @@ std::vector<LogLine> parse(const std::vector<std::string>& log) {
     return lines;
 }
 
+// A program that the simulator runs as nobody (--no-access) must be one
+// that nobody may run: the build may lie under a home directory that only
+// its owner enters. A copy in a folder open to all, made once.
+const std::string& binary_for_nobody() {
+    static const TempDir folder;
+    static const std::string path = [] {
+        const std::string copy = folder.file("vorlanex");
+        std::filesystem::copy_file(VORLANEX_BINARY, copy);
+        const auto everyone = std::filesystem::perms::owner_all | std::filesystem::perms::group_read |
+                              std::filesystem::perms::group_exec |
+                              std::filesystem::perms::others_read |
+                              std::filesystem::perms::others_exec;
+        std::filesystem::permissions(folder.path(), everyone);
+        std::filesystem::permissions(copy, everyone);
+        return copy;
+    }();
+    return path;
+}
+
+bool runs_as_nobody(const std::vector<std::string>& sim_options) {
+    return std::find(sim_options.begin(), sim_options.end(), "--no-access") != sim_options.end();
+}
+
 }  // namespace
 
 SimResult run_simulated(const std::vector<std::string>& sim_options,
@@ -36,7 +61,7 @@ SimResult run_simulated(const std::vector<std::string>& sim_options,
                 flash_file,   "--time-scale", kTestTimeScale};
     run.args.insert(run.args.end(), sim_options.begin(), sim_options.end());
     run.args.push_back("--");
-    run.args.push_back(VORLANEX_BINARY);
+    run.args.push_back(runs_as_nobody(sim_options) ? binary_for_nobody() : VORLANEX_BINARY);
     run.args.insert(run.args.end(), args.begin(), args.end());
     run.input = input;
     run.cwd = cwd;

@@ -88,9 +88,9 @@ INSTANTIATE_TEST_SUITE_P(
     case_name<ResetCase>);
 
 // A dot at each whole second, but the device is tested every 100 ms: the wait
-// ends soon after the controller is back, not at the next second. At a
-// quarter of real time each return is 125 ms from the seconds around it,
-// room enough for a loaded machine.
+// ends soon after the controller is back, not at the next second. In real
+// time each return is 500 ms from the seconds around it, room enough for a
+// loaded machine (125 ms at a quarter of real time was not, once in a while).
 TEST(ResetWait, CountsTheSecondsButEndsSoonAfterTheControllerIsBack) {
     const struct {
         const char* restart_delay;
@@ -98,7 +98,7 @@ TEST(ResetWait, CountsTheSecondsButEndsSoonAfterTheControllerIsBack) {
     } cases[] = {{"1500", "."}, {"2500", ".."}};
     for (const auto& c : cases) {
         const auto result =
-            run_simulated({"--time-scale", "4", "--restart-delay", c.restart_delay}, {"reset"});
+            run_simulated({"--time-scale", "1", "--restart-delay", c.restart_delay}, {"reset"});
         EXPECT_EQ(result.program.err,
                   "Resetting device" + c.dots + "\r" + std::string(26, ' ') + "\r")
             << c.restart_delay;
