@@ -6,6 +6,7 @@
 
 #include "config/image.h"
 #include "language/load.h"
+#include "strings/messages.h"
 
 namespace vorlanex {
 namespace {
@@ -78,9 +79,8 @@ bool parse_text(const std::string& text) {
 // head of the chain as their key.
 std::string chained_keys(int lines) {
     std::string text;
-    for (int i = 0; i + 1 < lines; ++i)
-        text += "K" + std::to_string(i) + " = K" + std::to_string(i + 1) + "\n";
-    text += "K" + std::to_string(lines - 1) + " = F1\n";
+    for (int i = 0; i + 1 < lines; ++i) text += format("K%d = K%d\n", i, i + 1);
+    text += format("K%d = F1\n", lines - 1);
     for (int i = 0; i < lines; ++i) text += "K0: requires 1\n";
     return text;
 }
@@ -89,9 +89,7 @@ std::string chained_keys(int lines) {
 // text is refused once its lines have spent what its length allows.
 std::string fan_out(int lines) {
     std::string text = "W0 = x\n";
-    for (int i = 1; i <= 14; ++i)
-        text += "W" + std::to_string(i) + " = W" + std::to_string(i - 1) + " W" +
-                std::to_string(i - 1) + "\n";
+    for (int i = 1; i <= 14; ++i) text += format("W%d = W%d W%d\n", i, i - 1, i - 1);
     for (int i = 0; i < lines; ++i) text += "set a1 1 W14\n";
     return text;
 }

@@ -265,8 +265,11 @@ INSTANTIATE_TEST_SUITE_P(
                       {}},
         // Two controllers of one serial number; the first restarts into its
         // bootloader after the deactivation, the second on request.
+        // (Restarts without delay, and the waits at half of real time, so
+        // that the second bootloader is there before the first test.)
         SelectionCase{"ASecondBootloaderMeanwhile",
-                      {"--serial", "BBB", "--serial", "BBB", "--return-as", "bootloader"},
+                      {"--serial", "BBB", "--serial", "BBB", "--return-as", "bootloader",
+                       "--restart-delay", "0", "--time-scale", "2"},
                       "usb:BBB",
                       true,
                       1,
