@@ -170,6 +170,31 @@ int StartedProgram::wait() {
     return status_;
 }
 
+namespace {
+
+std::string lines_that(const std::string& text, bool hints) {
+    std::string kept;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        const std::size_t end = text.find('\n', start);
+        const std::size_t next = end == std::string::npos ? text.size() : end + 1;
+        const std::string_view line = std::string_view(text).substr(start, next - start);
+        if (line.starts_with("hint: ") == hints) kept += line;
+        start = next;
+    }
+    return kept;
+}
+
+}  // namespace
+
+std::string without_hints(const std::string& text) {
+    return lines_that(text, false);
+}
+
+std::string hints_of(const std::string& text) {
+    return lines_that(text, true);
+}
+
 ProgramResult run_vorlanex(const std::vector<std::string>& args, const std::string& input) {
     ProgramRun run;
     run.args.push_back(VORLANEX_BINARY);

@@ -46,6 +46,12 @@ class StartedProgram {
     int status_ = -1;
 };
 
+/// The lines of a program's output but those of advice ("hint: "), which
+/// follow the lines they explain and never change them.
+std::string without_hints(const std::string& text);
+/// The advice lines alone.
+std::string hints_of(const std::string& text);
+
 /// The built vorlanex with these arguments.
 ProgramResult run_vorlanex(const std::vector<std::string>& args, const std::string& input = "");
 

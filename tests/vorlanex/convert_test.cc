@@ -28,6 +28,7 @@ using testing::run_program;
 using testing::run_vorlanex;
 using testing::StartedProgram;
 using testing::TempDir;
+using testing::without_hints;
 
 const std::string kSetA3Image("\x1C\xCF\xFE\x01\x01\x00\x00\x00\x08\x01\xFF", 11);
 
@@ -129,7 +130,7 @@ TEST(Convert, FailuresLeaveOutputsAlone) {
     result = run_vorlanex({"convert", bad, dir.file("new.bin")});
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(
-        result.err,
+        without_hints(result.err),
         "error: 'bogus': invalid command\nerror: line 2: 'bogus': invalid command specification\n");
     EXPECT_FALSE(file_exists(dir.file("new.bin")));
 

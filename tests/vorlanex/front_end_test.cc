@@ -33,6 +33,7 @@ const std::string kUsageAfterVersion =
     "           -i, --identify : request firmware identification via USB\n"
     "               --verify   : update: read the firmware back and compare\n"
     "               --force    : update: write a file that does not look like firmware\n"
+    "               --readable : convert: text with key names and units\n"
     "\n"
     "  Files:\n"
     "           <infile>   : input file, format is autodetected\n"
@@ -47,7 +48,8 @@ const std::string kUsageAfterVersion =
     "\n"
     "  Command:\n"
     "            (any valid vorlanex command)\n"
-    "\n";
+    "\n"
+    "  See 'man vorlanex' for the language: every keyword with an example.\n";
 
 std::vector<std::string> lines(const std::string& text) {
     std::vector<std::string> result;
