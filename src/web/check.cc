@@ -20,11 +20,18 @@ namespace vorlanex {
 
 namespace {
 
-// A message's weight, as the editor marks it: its text starts with it
-// ("Warning: " is the grammar's one capitalised word).
-const char* severity_of(std::string_view text) {
-    if (text.starts_with("error")) return "error";
-    if (text.starts_with("warning") || text.starts_with("Warning")) return "warning";
+// A message's weight, as the page names it.
+const char* severity_name(Severity severity) {
+    switch (severity) {
+        case Severity::Error:
+            return "error";
+        case Severity::Warning:
+            return "warning";
+        case Severity::Hint:
+            return "hint";
+        case Severity::Info:
+            break;
+    }
     return "info";
 }
 
@@ -33,7 +40,7 @@ std::string json_lines(const Messages& messages) {
     std::string out;
     for (const Message& message : messages.list()) {
         out += format("{\"line\":%d,\"severity\":\"%s\",\"text\":", message.line,
-                      severity_of(message.text));
+                      severity_name(message.severity));
         append_json_string(out, message.text);
         out += "}\n";
     }

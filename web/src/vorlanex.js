@@ -165,7 +165,8 @@ export async function createVorlanex(options = {}) {
   }
 
   /// The messages of loading the text as convert does, each with its line
-  /// (0 when it belongs to none) and severity ("error", "warning", "info"):
+  /// (0 when it belongs to none) and severity ("error", "warning", "info", or
+  /// "hint": advice after the lines it explains, or a note on a statement):
   /// [{ line, severity, text }].
   function check(text) {
     const input = bytes_of(text);
