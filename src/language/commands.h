@@ -105,6 +105,8 @@ inline constexpr std::array<DurationUnit, 5> kDurationUnits = {{
 /// "0"; it reads back as the same number of milliseconds.
 std::string duration_text(std::uint32_t ms);
 
+/// The ports a and b; expansion ports follow them from c on.
+inline constexpr int kNativePorts = 2;
 /// A native port by its letter in either case: 0 for a, 1 for b, else -1.
 int native_port(char letter);
 /// The letter a port is written with: a, b, c...

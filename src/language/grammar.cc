@@ -106,7 +106,9 @@ bool parse_compact_lines(Command& command, std::string_view word, const ParseCon
     const int port = parsePort(word.substr(0, 1), context);
     if (port < 0) {
         fail(context.messages, word, "invalid line specification");
-        return context.messages.fail(availablePorts(context.config));
+        context.messages.fail(availablePorts(context.config));
+        hint_port(word, context.messages);
+        return false;
     }
     command.port = static_cast<std::uint8_t>(port);
     const std::string_view lines = word.substr(1);
@@ -120,8 +122,10 @@ bool parse_spelled_lines(Command& command, const Words& words, int& p,
     if (equal(words.at(p), "port")) {
         const int port = parsePort(words.at(p + 1), context);
         if (port < 0) {
-            return fail(context.messages, words.at(p + 1),
-                        format("invalid port, %s", availablePorts(context.config).c_str()));
+            fail(context.messages, words.at(p + 1),
+                 format("invalid port, %s", availablePorts(context.config).c_str()));
+            hint_port(words.at(p + 1).value_or(""), context.messages);
+            return false;
         }
         command.port = static_cast<std::uint8_t>(port);
         p += 2;

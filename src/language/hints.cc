@@ -116,6 +116,15 @@ void hint_keyword(std::string_view word, Messages& messages) {
     if (!did_you_mean(names, messages)) messages.hint("the keywords are " + primary_keywords());
 }
 
+void hint_port(std::string_view word, Messages& messages) {
+    if (word.empty() || !std::isalpha(static_cast<unsigned char>(word[0]))) return;
+    const char letter = static_cast<char>(std::tolower(static_cast<unsigned char>(word[0])));
+    const int ports = letter - port_letter(kNativePorts) + 1;
+    messages.hint(format("port %c needs an expansion with at least %d port%s, declared on an "
+                         "earlier line: expand PORTS=%d CLOCK=a0 DATA=a1 LATCH=a2 ENABLE=a3",
+                         letter, ports, ports == 1 ? "" : "s", ports));
+}
+
 void hint_key_prefix(std::string_view text, Messages& messages) {
     if (find_keyword(first_word(text)) != nullptr) {
         messages.hint(

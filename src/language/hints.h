@@ -19,6 +19,9 @@ void hint_key_name(std::string_view word, Messages& messages);
 /// "did you mean press?" for a word that is no keyword, or the keywords when
 /// none is near.
 void hint_keyword(std::string_view word, Messages& messages);
+/// For a port that no declaration gave: the expansion that would. Nothing
+/// for a word that starts with no letter.
+void hint_port(std::string_view word, Messages& messages);
 /// For a key prefix the parser refused: the key names near it, or, for a
 /// statement with a colon in its text, where the colon leads.
 void hint_key_prefix(std::string_view text, Messages& messages);

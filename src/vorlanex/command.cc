@@ -6,6 +6,7 @@
 #include "device/protocol.h"
 #include "language/commands.h"
 #include "strings/nearest.h"
+#include "strings/numbers.h"
 #include "vorlanex/front_end.h"
 #include "vorlanex/operations.h"
 
@@ -51,7 +52,11 @@ bool looks_like_a_file(std::string_view word) {
 // as a sub-command or as a file: it replaces the language's advice on it.
 std::optional<std::string> first_word_hint(const std::string& first) {
     if (find_keyword(first) != nullptr) return std::nullopt;
-    const auto near = nearest_names(first, sub_command_words());
+    const auto words = sub_command_words();
+    std::vector<std::string_view> near;
+    for (const std::string_view word : words)
+        if (equal_ignoring_case(word, first)) near.push_back(word);
+    if (near.empty()) near = nearest_names(first, words);
     if (!near.empty()) return "did you mean " + alternatives(near, "'vorlanex ", "'") + "?";
     if (looks_like_a_file(first)) return "no file named " + printable(first);
     return std::nullopt;

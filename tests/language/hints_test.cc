@@ -81,6 +81,17 @@ INSTANTIATE_TEST_SUITE_P(
                  "error: 'backspace': invalid value\n"
                  "error: line 1: 'map a3 backspace': invalid command specification\n",
                  "hint: did you mean INSTDEL?\n"},
+        HintCase{"set c3 1\n",
+                 "error: 'c3': invalid line specification\n"
+                 "available ports: a, b\n"
+                 "error: line 1: 'set c3 1': invalid command specification\n",
+                 "hint: port c needs an expansion with at least 1 port, declared on an "
+                 "earlier line: expand PORTS=1 CLOCK=a0 DATA=a1 LATCH=a2 ENABLE=a3\n"},
+        HintCase{"expand PORTS=1 CLOCK=a0 DATA=a1 LATCH=a2 ENABLE=a3\nset port E bit 1\n",
+                 "error: 'E': invalid port, available ports: a, b, c\n"
+                 "error: line 2: 'set port E bit 1': invalid command specification\n",
+                 "hint: port e needs an expansion with at least 3 ports, declared on an "
+                 "earlier line: expand PORTS=3 CLOCK=a0 DATA=a1 LATCH=a2 ENABLE=a3\n"},
         // A value of "set" is a number, not a key: no key names for it.
         HintCase{"set a3 on\n",
                  "error: 'on': invalid value\n"

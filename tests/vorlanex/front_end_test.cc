@@ -193,6 +193,11 @@ TEST(FrontEnd, HintsFollowTheUnchangedLines) {
          "error: 'covnert': invalid command\n"
          "error: line 1: 'covnert a.conf b.bin': invalid command specification\n",
          "hint: did you mean 'vorlanex convert'?\n"},
+        {{"Reset"},
+         1,
+         "error: 'Reset': invalid command\n"
+         "error: line 1: 'Reset': invalid command specification\n",
+         "hint: did you mean 'vorlanex reset'?\n"},
         {{"examples/helo.conf"},
          1,
          "error: 'examples/helo.conf': invalid command\n"
