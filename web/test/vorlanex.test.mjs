@@ -107,7 +107,7 @@ test("check gives the parser's messages with their lines, as convert prints them
 test("check gives each message's severity as data, the grammar's capitalised Warning too", () => {
   const cases = [
     { text: "F1: type a\\qb\n", severities: ["warning"] },
-    { text: "F2: bogus 3\n", severities: ["error", "error", "hint"] },
+    { text: "F1: bogus 3\n", severities: ["error", "error", "hint"] },
     { text: "F1: type a\\q\nbogus\n", severities: ["warning", "error", "error", "hint"] },
     { text: "F1: press SHIFT RETURN\n", severities: ["hint"] },
   ];
