@@ -551,7 +551,7 @@ TEST(Convert, OutputNamesAsLongAsTheSystemAllows) {
 TEST(Convert, ThePortsOfTheDeclaredExpansionOnly) {
     const auto result = run_vorlanex({"convert"}, "set port e bit 1\n");
     EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.err,
+    EXPECT_EQ(without_hints(result.err),
               "reading from stdin...\nwriting to stdout...\n"
               "error: 'e': invalid port, available ports: a, b\n"
               "error: line 1: 'set port e bit 1': invalid command specification\n");
