@@ -85,10 +85,10 @@ bool starts_like_a_number(std::string_view word) {
 
 // The first word of a text, without the blanks before it.
 std::string_view first_word(std::string_view text) {
-    const std::size_t start = text.find_first_not_of(" \t");
+    const std::size_t start = text.find_first_not_of(ws);
     if (start == std::string_view::npos) return {};
     text.remove_prefix(start);
-    return text.substr(0, text.find_first_of(" \t"));
+    return text.substr(0, text.find_first_of(ws));
 }
 
 std::string primary_keywords() {
