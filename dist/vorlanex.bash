@@ -15,7 +15,7 @@ _vorlanex_keys() {
 
 _vorlanex() {
     local cur=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD-1]}
-    local options="-h --help -v --version -d --device -D --delay -k --keys -p --preserve -i --identify -l --list --verify --force"
+    local options="-h --help -v --version -d --device -D --delay -k --keys -p --preserve -i --identify -l --list --verify --force --readable"
     COMPREPLY=()
 
     case $prev in

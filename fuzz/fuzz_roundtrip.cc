@@ -3,13 +3,15 @@
 // $FF, values of commands that are written without them, bindings that need
 // no press, commands without a name of their own, and commands on expansion
 // ports that a later, smaller declaration no longer has (the rendered text
-// declares the expansion once, first).
+// declares the expansion once, first). The readable text of a configuration
+// read from such text reads back as exactly its image, without a note.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <tuple>
 #include <vector>
 
+#include "config/image.h"
 #include "config/stream.h"
 #include "language/commands.h"
 #include "language/parser.h"
@@ -18,11 +20,41 @@
 namespace vorlanex {
 namespace {
 
-bool parse(const std::string& text, Config& config) {
+bool parse(const std::string& text, Config& config, Messages& messages) {
     Definitions definitions;
-    Messages messages;
     InputStream in({reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
     return Config_parse(config, in, definitions, messages, false);
+}
+
+bool parse(const std::string& text, Config& config) {
+    Messages messages;
+    return parse(text, config, messages);
+}
+
+bool has_hint(const Messages& messages) {
+    for (const Message& message : messages.list())
+        if (message.severity == Severity::Hint) return true;
+    return false;
+}
+
+std::vector<std::uint8_t> image_of(const Config& config) {
+    std::vector<std::uint8_t> image;
+    Config_write(config, image);
+    return image;
+}
+
+// `config` holds its tables in the order in which its bindings use them, as
+// a configuration read from rendered text does: its readable text must give
+// the same bytes.
+void check_readable(const Config& config) {
+    std::string text;
+    Messages messages;
+    // A refusal says why; it is never wrong text. Names make lines longer.
+    if (!Config_print(config, text, messages, SIZE_MAX, TextStyle::Readable)) return;
+    Config reread;
+    Messages said;
+    if (!parse(text, reread, said) || has_hint(said)) std::abort();
+    if (image_of(reread) != image_of(config)) std::abort();
 }
 
 bool contiguous_single_or_range_keeps_data(const Command& c) {
@@ -104,5 +136,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Config reread;
     if (!parse(text, reread)) std::abort();
     if (resolve(reread) != resolve(parsed) || reread.expansion != parsed.expansion) std::abort();
+    check_readable(reread);
     return 0;
 }

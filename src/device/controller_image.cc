@@ -15,32 +15,34 @@ namespace {
 // either: an image cut at a record boundary may refer to strings or long
 // values it does not hold, which the firmware would read from whatever
 // follows the image.
-bool reads_back_as_text(const Config& config) {
+bool reads_back_as_text(const Config& config, Messages& messages) {
     std::string text;
-    Messages messages;
-    const bool printed = Config_print(config, text, messages);
-    print(messages);
-    return printed;
+    return Config_print(config, text, messages);
 }
 
 }  // namespace
 
 std::optional<Bytes> controller_image(Definitions& definitions, const Bytes& input,
-                                      bool ignoreMissingPorts) {
+                                      bool ignoreMissingPorts, Messages& messages) {
     Config config;
-    Messages messages;
     const bool loaded = Config_load(config, input, definitions, messages, ignoreMissingPorts);
-    print(messages);
-    if (!loaded || !reads_back_as_text(config)) return std::nullopt;
+    if (!loaded || !reads_back_as_text(config, messages)) return std::nullopt;
     Bytes image;
     Config_write(config, image);
     if (image.size() > kMaxControllerImage) {
-        std::fprintf(stderr,
-                     "error: the configuration image has %zu bytes, more than the %zu bytes the "
-                     "controller can take\n",
-                     image.size(), kMaxControllerImage);
+        messages.add(format("error: the configuration image has %zu bytes, more than the %zu "
+                            "bytes the controller can take",
+                            image.size(), kMaxControllerImage));
         return std::nullopt;
     }
+    return image;
+}
+
+std::optional<Bytes> controller_image(Definitions& definitions, const Bytes& input,
+                                      bool ignoreMissingPorts) {
+    Messages messages;
+    auto image = controller_image(definitions, input, ignoreMissingPorts, messages);
+    print(messages);
     return image;
 }
 

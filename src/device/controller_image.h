@@ -12,5 +12,8 @@ namespace vorlanex {
 /// None after the messages of the readers, or of an image that is too large.
 std::optional<Bytes> controller_image(Definitions& definitions, const Bytes& input,
                                       bool ignoreMissingPorts);
+/// The same, with the messages added to `messages` for the caller to print.
+std::optional<Bytes> controller_image(Definitions& definitions, const Bytes& input,
+                                      bool ignoreMissingPorts, Messages& messages);
 
 }  // namespace vorlanex

@@ -26,6 +26,20 @@ int native_port(char letter) {
     }
 }
 
+std::string duration_text(std::uint32_t ms) {
+    if (ms == 0) return "0";
+    std::string text;
+    // The units from the longest down; the bare remainder in milliseconds.
+    for (auto unit = kDurationUnits.rbegin(); unit != kDurationUnits.rend(); ++unit) {
+        const std::uint32_t count = ms / unit->milliseconds;
+        if (count == 0) continue;
+        text += std::to_string(count);
+        text += unit->suffix;
+        ms -= count * unit->milliseconds;
+    }
+    return text;
+}
+
 char port_letter(int port) {
     return static_cast<char>('a' + port);
 }
@@ -39,16 +53,16 @@ const std::array<CommandInfo, 30> kCommands = {{
     {ACTION_DECREASE, {"decrease", "dec"}, "decrease", R::Line, W::Line, false, false},
     {ACTION_TRISTATE, {"tristate", "tri"}, "tristate", R::Line, W::Line, true, false},
     {ACTION_SLEEP, {"sleep"}, "sleep", R::Duration, W::Sleep, false, true},
-    {ACTION_EXEC, {"exec"}, "exec", R::Value, W::Value, false, false},
+    {ACTION_EXEC, {"exec"}, "exec", R::Value, W::Value, false, false, true},
     {ACTION_CLEAR, {"clear"}, "clear", R::Line, W::Line, false, false},
     {ACTION_NONE, {}, "unknown", R::Nothing, W::Unknown, false, false},
     {ACTION_META, {"meta"}, "meta", R::Value, W::Value, false, false},
-    {ACTION_DOWN, {"down"}, "down", R::Value, W::Value, false, false},
-    {ACTION_UP, {"up"}, "up", R::Value, W::Value, false, false},
+    {ACTION_DOWN, {"down"}, "down", R::Value, W::Value, false, false, true},
+    {ACTION_UP, {"up"}, "up", R::Value, W::Value, false, false, true},
     {ACTION_TYPE, {"type"}, "type", R::Text, W::Text, false, true},
     {ACTION_BOOT, {"boot"}, "boot", R::Line, W::Bare, false, false},
-    {ACTION_SWAP, {"swap"}, "swap", R::KeyPair, W::KeyPair, false, false},
-    {ACTION_PRESS, {"press"}, "press", R::Value, W::Value, false, false},
+    {ACTION_SWAP, {"swap"}, "swap", R::KeyPair, W::KeyPair, false, false, true},
+    {ACTION_PRESS, {"press"}, "press", R::Value, W::Value, false, false, true},
     // A sleep too long for 16 bits: reached through "sleep", kept in the long table.
     {ACTION_LONG_SLEEP, {}, "sleep", R::Nothing, W::LongSleep, false, true},
     {ACTION_USING, {"using"}, "using", R::Switch, W::Switch, false, false},
@@ -56,7 +70,7 @@ const std::array<CommandInfo, 30> kCommands = {{
     {ACTION_RESTORE, {"restore"}, "restore", R::Line, W::Bare, false, false},
     // Only images hold it as a command; the text sets the binding's presses.
     {ACTION_REQUIRES, {"requires"}, "requires", R::Times, W::Line, false, false},
-    {ACTION_MAP, {"map"}, "map", R::Line, W::LineValue, true, false},
+    {ACTION_MAP, {"map"}, "map", R::Line, W::LineValue, true, false, true},
     {ACTION_VERSION, {"version"}, "version", R::Line, W::Line, false, false},
     {ACTION_STATE, {"state", "status"}, "state", R::Line, W::Line, false, false},
     {ACTION_LOCK, {"lock"}, "lock", R::Line, W::Line, false, false},

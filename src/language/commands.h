@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -53,6 +54,9 @@ struct CommandInfo {
     bool native_port_only;
     /// `mask` and `data` hold a 16-bit number or table index, not a line.
     bool has_index;
+    /// The value (`data`, and `mask` of "swap") is a key code: the readable
+    /// text writes it by the key's name.
+    bool value_is_key = false;
 };
 
 /// Rows for the action codes 0 to 29, in order.
@@ -97,6 +101,12 @@ inline constexpr std::array<DurationUnit, 5> kDurationUnits = {{
     {"d", 86400000, 0xFF},
 }};
 
+/// A duration as the readable text writes it, in units: "1m30s", "2s500ms",
+/// "0"; it reads back as the same number of milliseconds.
+std::string duration_text(std::uint32_t ms);
+
+/// The ports a and b; expansion ports follow them from c on.
+inline constexpr int kNativePorts = 2;
 /// A native port by its letter in either case: 0 for a, 1 for b, else -1.
 int native_port(char letter);
 /// The letter a port is written with: a, b, c...

@@ -5,6 +5,7 @@
 
 #include "language/commands.h"
 #include "language/grammar.h"
+#include "language/hints.h"
 #include "strings/numbers.h"
 
 namespace vorlanex {
@@ -76,6 +77,8 @@ bool Expansion_parse(Expansion& expansion, std::string_view statement,
         if (equal_ignoring_case(name, "ports")) {
             const auto number = read_number(value, 10);
             if (!number) return messages.fail(word_error(value, "invalid number of ports"));
+            if (number->value != low_byte(number->value))
+                note_byte_modulo(value, number->value, messages);
             Expansion_set_num_ports(expansion, low_byte(number->value));
             continue;
         }

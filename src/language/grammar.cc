@@ -6,6 +6,7 @@
 
 #include "language/commands.h"
 #include "language/escape.h"
+#include "language/hints.h"
 #include "language/keys.h"
 #include "range/range.h"
 #include "strings/numbers.h"
@@ -65,6 +66,7 @@ bool parseBit(Command& command, Word word, Messages& messages) {
         if (word) fail(messages, word, "not a decimal bit number");
         return fail(messages, word, "invalid bit");
     }
+    if (number->value != low_byte(number->value)) note_byte_modulo(*word, number->value, messages);
     command.mask = static_cast<std::uint8_t>(1 << low_byte(number->value));
     command.data = 1;
     return true;
@@ -104,7 +106,9 @@ bool parse_compact_lines(Command& command, std::string_view word, const ParseCon
     const int port = parsePort(word.substr(0, 1), context);
     if (port < 0) {
         fail(context.messages, word, "invalid line specification");
-        return context.messages.fail(availablePorts(context.config));
+        context.messages.fail(availablePorts(context.config));
+        hint_port(word, context.messages);
+        return false;
     }
     command.port = static_cast<std::uint8_t>(port);
     const std::string_view lines = word.substr(1);
@@ -118,8 +122,10 @@ bool parse_spelled_lines(Command& command, const Words& words, int& p,
     if (equal(words.at(p), "port")) {
         const int port = parsePort(words.at(p + 1), context);
         if (port < 0) {
-            return fail(context.messages, words.at(p + 1),
-                        format("invalid port, %s", availablePorts(context.config).c_str()));
+            fail(context.messages, words.at(p + 1),
+                 format("invalid port, %s", availablePorts(context.config).c_str()));
+            hint_port(words.at(p + 1).value_or(""), context.messages);
+            return false;
         }
         command.port = static_cast<std::uint8_t>(port);
         p += 2;
@@ -135,7 +141,15 @@ bool parse_spelled_lines(Command& command, const Words& words, int& p,
     return true;
 }
 
-bool parse_line_specification(Command& command, const Words& words, int p,
+// A value that should name a key and does not gets the names near it.
+bool invalid_value(const Command& command, Word word, Messages& messages) {
+    fail(messages, word, "invalid value");
+    if (command_info(command.action).value_is_key) hint_key_name(word.value_or(""), messages);
+    return false;
+}
+
+// `p` moves past the words read.
+bool parse_line_specification(Command& command, const Words& words, int& p,
                               const ParseContext& context) {
     if (is_compact(words.at(p))) {
         if (!parse_compact_lines(command, *words.at(p), context)) return false;
@@ -146,7 +160,8 @@ bool parse_line_specification(Command& command, const Words& words, int p,
     if (equal(words.at(p), "to") || equal(words.at(p), "=")) ++p;
     if (const Word value = words.at(p)) {
         if (!parseData(value, command.data, context.definitions, context.messages))
-            return fail(context.messages, value, "invalid value");
+            return invalid_value(command, value, context.messages);
+        ++p;
     }
     return true;
 }
@@ -154,6 +169,7 @@ bool parse_line_specification(Command& command, const Words& words, int p,
 bool parse_requires(Command& command, Word word, Messages& messages) {
     const auto number = word ? read_number(*word, 0) : std::nullopt;
     if (!number) return messages.fail("error: missing times for requires");
+    if (number->value != low_byte(number->value)) note_byte_modulo(*word, number->value, messages);
     command.data = low_byte(number->value);
     return true;
 }
@@ -187,21 +203,21 @@ bool parse_speed(Command& command, Word word, Messages& messages) {
 
 bool parse_swap_key(std::uint8_t& field, Word word, const ParseContext& context) {
     if (!word) return context.messages.fail("error: swap: missing key spec");
-    if (!parseData(word, field, context.definitions, context.messages))
-        return fail(context.messages, word, "invalid key spec");
+    if (!parseData(word, field, context.definitions, context.messages)) {
+        fail(context.messages, word, "invalid key spec");
+        hint_key_name(*word, context.messages);
+        return false;
+    }
     return true;
 }
 
 bool parse_value(Command& command, Word word, const ParseContext& context) {
     if (!word) return true;
     if (!parseData(word, command.data, context.definitions, context.messages))
-        return fail(context.messages, word, "invalid value");
+        return invalid_value(command, word, context.messages);
     return true;
 }
 
-// Reads "1m30s", "500", "2s", "1s500": numbers with unit suffixes. Only a
-// bare number at the very end is added; a later number for one unit
-// replaces an earlier one. A word that starts with no number is 0 ms.
 // The unit whose suffix starts the text, or none.
 std::optional<std::size_t> duration_unit(std::string_view text) {
     for (std::size_t unit = 0; unit < kDurationUnits.size(); ++unit) {
@@ -213,9 +229,20 @@ std::optional<std::size_t> duration_unit(std::string_view text) {
 // Reads "1m30s", "500", "2s", "1s500": numbers with unit suffixes. Only a
 // bare number at the very end is added; a later number for one unit
 // replaces an earlier one. A word that starts with no number is 0 ms.
-std::optional<std::uint32_t> parse_duration(std::string_view word) {
+// `beyond` tells whether a number lost bits to its field, or the sum to 32
+// bits (numbers with a sign aside: the renderer writes long sleeps past 31
+// bits as negative numbers).
+struct Duration {
+    std::uint32_t ms = 0;
+    bool beyond = false;
+};
+
+std::optional<Duration> parse_duration(std::string_view word) {
     std::array<std::uint32_t, kDurationUnits.size()> values{};
+    std::array<std::int64_t, kDurationUnits.size()> read{};
     std::uint32_t bare = 0;
+    std::int64_t read_bare = 0;
+    bool lost_bits = false;
     std::size_t pos = 0;
     while (const auto number = read_number(word.substr(pos), 10)) {
         pos += number->length;
@@ -223,11 +250,15 @@ std::optional<std::uint32_t> parse_duration(std::string_view word) {
         const std::string_view rest = word.substr(pos);
         if (rest.empty()) {
             bare = value;
+            read_bare = number->value;
+            lost_bits |= number->value > UINT32_MAX;
             break;
         }
         const auto unit = duration_unit(rest);
         if (!unit) return std::nullopt;
         values[*unit] = value & kDurationUnits[*unit].mask;
+        read[*unit] = number->value;
+        lost_bits |= number->value >= 0 && values[*unit] != number->value;
         pos += kDurationUnits[*unit].suffix.size();
     }
     // Text left after a number and its unit is no duration either, nor a
@@ -239,9 +270,17 @@ std::optional<std::uint32_t> parse_duration(std::string_view word) {
         !unsigned_part.empty() && std::isdigit(static_cast<unsigned char>(unsigned_part[0]));
     if (pos == 0 && starts_with_digit) return std::nullopt;
     std::uint32_t ms = bare;
-    for (std::size_t unit = 0; unit < kDurationUnits.size(); ++unit)
+    // The sum as it would be without bounds, while it may still pass them.
+    std::int64_t exact = read_bare;
+    bool signed_number = read_bare < 0;
+    for (std::size_t unit = 0; unit < kDurationUnits.size(); ++unit) {
         ms += kDurationUnits[unit].milliseconds * values[unit];
-    return ms;
+        signed_number |= read[unit] < 0;
+        if (exact <= UINT32_MAX && read[unit] > 0 && read[unit] <= UINT32_MAX)
+            exact += static_cast<std::int64_t>(kDurationUnits[unit].milliseconds) * read[unit];
+    }
+    const bool beyond = lost_bits || exact > UINT32_MAX;
+    return Duration{ms, beyond && !signed_number};
 }
 
 ParseResult table_full(Messages& messages, const char* table) {
@@ -259,13 +298,14 @@ ParseResult parse_sleep(Command& command, Word word, ParseContext& context) {
         fail(context.messages, word, "invalid duration");
         return ParseResult::Invalid;
     }
-    if (*duration <= 0xFFFF) {
-        Command_set_index(command, static_cast<std::uint16_t>(*duration));
+    if (duration->beyond) note_sleep_beyond(*word, duration->ms, context.messages);
+    if (duration->ms <= 0xFFFF) {
+        Command_set_index(command, static_cast<std::uint16_t>(duration->ms));
         return ParseResult::Parsed;
     }
     command.action = ACTION_LONG_SLEEP;
-    auto index = Config_has_long(context.config, *duration);
-    if (!index) index = Config_add_long(context.config, *duration);
+    auto index = Config_has_long(context.config, duration->ms);
+    if (!index) index = Config_add_long(context.config, duration->ms);
     if (!index) return table_full(context.messages, "long sleep durations");
     Command_set_index(command, *index);
     return ParseResult::Parsed;
@@ -303,9 +343,11 @@ bool check_native_port(const Command& command, Messages& messages) {
                              : "error: expanded port lines can not be mapped to keys");
 }
 
+// `next` becomes the index of the first word the arguments leave unread.
 bool parse_arguments(Command& command, const CommandInfo& info, const Words& words, int first,
-                     ParseContext& context) {
+                     int& next, ParseContext& context) {
     const Word argument = words.at(first);
+    next = first + (argument ? 1 : 0);
     switch (info.reads) {
         case Reads::Times:
             return parse_requires(command, argument, context.messages);
@@ -314,12 +356,14 @@ bool parse_arguments(Command& command, const CommandInfo& info, const Words& wor
         case Reads::Speed:
             return parse_speed(command, argument, context.messages);
         case Reads::KeyPair:
+            next = first + 2;
             return parse_swap_key(command.mask, argument, context) &&
                    parse_swap_key(command.data, words.at(first + 1), context);
         case Reads::Value:
             return parse_value(command, argument, context);
         case Reads::Line:
-            return !argument || (parse_line_specification(command, words, first, context) &&
+            next = first;
+            return !argument || (parse_line_specification(command, words, next, context) &&
                                  check_native_port(command, context.messages));
         case Reads::Text:
         case Reads::Duration:
@@ -327,6 +371,46 @@ bool parse_arguments(Command& command, const CommandInfo& info, const Words& wor
             break;
     }
     return false;
+}
+
+// The words from `first` to `end` as a note quotes them: a few, and "..."
+// for the rest, so that a note stays a line however many words are left.
+std::string joined(const Words& words, int first, int end) {
+    constexpr int kMostQuoted = 8;
+    constexpr std::size_t kLongestQuoted = 40;
+    std::string text;
+    for (int i = first; i < end; ++i) {
+        if (i > first) text += ' ';
+        if (i - first == kMostQuoted || text.size() > kLongestQuoted) return text + "...";
+        text += words.at(i)->substr(0, kLongestQuoted);
+    }
+    return text;
+}
+
+bool is_duration_unit(Word word) {
+    if (!word) return false;
+    for (const DurationUnit& unit : kDurationUnits)
+        if (*word == unit.suffix) return true;
+    return false;
+}
+
+bool is_plain_number(std::string_view word) {
+    return !word.empty() && word.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+// Words that the statement leaves unread are dropped without a word from
+// the grammar; the note names them. A unit after a bare number of "sleep"
+// gets its own note, since what it means is plain.
+void note_unread_words(const Words& words, int keyword, int next, Messages& messages) {
+    if (!words.at(next)) return;
+    const Word last_read = words.at(next - 1);
+    if (parseAction(words.at(keyword)) == ACTION_SLEEP && next == keyword + 2 &&
+        is_plain_number(*last_read) && is_duration_unit(words.at(next)) && !words.at(next + 1)) {
+        note_unit_apart(*last_read, *words.at(next), messages);
+        return;
+    }
+    note_ignored_words(joined(words, keyword, next), joined(words, next, words.list.num_items()),
+                       messages);
 }
 
 }  // namespace
@@ -346,13 +430,20 @@ ParseResult Command_parse(Command& command, std::string_view statement, ParseCon
     if (info == nullptr) {
         command.action = ACTION_NONE;
         fail(context.messages, words.at(keyword), "invalid command");
+        hint_keyword(words.at(keyword).value_or(""), context.messages);
         return ParseResult::Invalid;
     }
     command.action = info->action;
     if (info->reads == Reads::Text) return parse_type(command, statement, keyword == 1, context);
-    if (info->reads == Reads::Duration) return parse_sleep(command, words.at(keyword + 1), context);
-    return parse_arguments(command, *info, words, keyword + 1, context) ? ParseResult::Parsed
-                                                                        : ParseResult::Invalid;
+    int next = keyword + 2;
+    ParseResult result = ParseResult::Invalid;
+    if (info->reads == Reads::Duration) {
+        result = parse_sleep(command, words.at(keyword + 1), context);
+    } else if (parse_arguments(command, *info, words, keyword + 1, next, context)) {
+        result = ParseResult::Parsed;
+    }
+    if (result == ParseResult::Parsed) note_unread_words(words, keyword, next, context.messages);
+    return result;
 }
 
 }  // namespace vorlanex

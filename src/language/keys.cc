@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "config/config.h"
+#include "language/hints.h"
 #include "strings/numbers.h"
 
 namespace vorlanex {
@@ -131,13 +132,15 @@ enum class NumberOutcome { NoNumber, Accepted, Reserved };
 // A key specification that starts with a number: its low byte is the code.
 NumberOutcome read_key_number(std::uint8_t& code, std::string_view text, bool dollar,
                               Messages& messages) {
-    const auto number = read_number(text, dollar ? 16 : 0);
+    const std::string_view digits = dollar ? text.substr(1) : text;
+    const auto number = read_number(digits, dollar ? 16 : 0);
     if (!number) return NumberOutcome::NoNumber;
     const std::uint8_t candidate = low_byte(number->value);
     if (candidate >= KEY_EXPANSION) {
         messages.add(format("error: '$%02X': reserved slot, not a key", candidate));
         return NumberOutcome::Reserved;
     }
+    if (number->value != candidate) note_byte_modulo(text, number->value, messages);
     code = candidate;
     return NumberOutcome::Accepted;
 }
@@ -160,7 +163,7 @@ bool Key_parse(std::uint8_t& code, std::string_view text, const Definitions& def
     for (;;) {
         const bool dollar = text.starts_with('$');
         const std::string_view rest = dollar ? text.substr(1) : text;
-        switch (read_key_number(code, rest, dollar, messages)) {
+        switch (read_key_number(code, text, dollar, messages)) {
             case NumberOutcome::Accepted:
                 return found(code);
             case NumberOutcome::Reserved:
@@ -187,6 +190,7 @@ bool parseData(std::optional<std::string_view> word, std::uint8_t& value,
     const auto number = read_number(binary ? word->substr(1) : *word, binary ? 2 : 10);
     if (!number) return false;
     value = low_byte(number->value);
+    if (number->value != value) note_byte_modulo(*word, number->value, messages);
     return true;
 }
 

@@ -5,7 +5,9 @@
 
 #include "language/expansion.h"
 #include "language/grammar.h"
+#include "language/hints.h"
 #include "language/keys.h"
+#include "strings/numbers.h"
 
 namespace vorlanex {
 
@@ -67,7 +69,10 @@ class FileParser {
         while (const auto line = in.read_line()) {
             messages_.set_line(++line_number);
             if (in.at_end() && is_end_of_file_mark(*line)) break;
-            if (!parse_line(*line)) {
+            const std::size_t first_message = messages_.list().size();
+            const bool parsed = parse_line(*line);
+            messages_.hints_last(first_message);
+            if (!parsed) {
                 ok = false;
                 break;
             }
@@ -102,11 +107,21 @@ class FileParser {
         const std::size_t colon = line.find(':');
         if (colon != std::string_view::npos) {
             const std::string_view key_text = line.substr(0, colon);
-            if (!Key_parse(key, key_text, definitions_, messages_))
-                return messages_.fail_at_line(about(key_text, "invalid key or slot specification"));
+            if (!Key_parse(key, key_text, definitions_, messages_)) {
+                messages_.fail_at_line(about(key_text, "invalid key or slot specification"));
+                hint_key_prefix(key_text, messages_);
+                return false;
+            }
+            note_number_as_key(key_text, key);
             statement = line.substr(colon + 1);
         }
         return parse_statement(key, skip_blanks(statement));
+    }
+
+    // "1:" binds the key whose code is 1, not the key labelled 1.
+    void note_number_as_key(std::string_view key_text, std::uint8_t key) {
+        if (key >= kNumMatrixKeys || key_text.starts_with('$')) return;
+        if (read_number(key_text, 0)) note_number_key_prefix(key_text, key, messages_);
     }
 
     bool define(std::string_view name, std::string_view text) {

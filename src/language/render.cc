@@ -2,10 +2,13 @@
 
 #include <array>
 #include <cstdarg>
+#include <cctype>
 #include <cstdio>
+#include <optional>
 
 #include "language/commands.h"
 #include "language/escape.h"
+#include "language/keys.h"
 #include "language/parser.h"
 
 namespace vorlanex {
@@ -41,7 +44,50 @@ int highest_bit(std::uint8_t mask) {
 
 }  // namespace
 
-void Key_print(std::uint8_t key, std::string& out) {
+namespace {
+
+// A name that reads back as the code wherever a key specification stands:
+// letters and digits only, since a "=" would start a definition and a ","
+// or ";" may stand for something else to a reader.
+bool reads_back_anywhere(std::string_view name) {
+    for (const char c : name) {
+        if (!std::isalnum(static_cast<unsigned char>(c))) return false;
+    }
+    return !name.empty();
+}
+
+// The first name of the key code (its primary name first, then synonyms,
+// LOCKED and UNLOCKED among them) that reads back as it; none for slots
+// without a name.
+std::optional<std::string_view> key_name(std::uint8_t code, bool slots_too) {
+    if (code >= kNumMatrixKeys && !slots_too) return std::nullopt;
+    if (code < kNumMatrixKeys && reads_back_anywhere(symbols[code].name)) return symbols[code].name;
+    for (std::size_t row = kNumMatrixKeys; row < symbols.size(); ++row) {
+        if (symbols[row].code == code && reads_back_anywhere(symbols[row].name))
+            return symbols[row].name;
+    }
+    return std::nullopt;
+}
+
+// A key code as a value: its name when readable and a key of the matrix.
+void append_key_value(std::uint8_t code, std::string& out, TextStyle style) {
+    const auto name = style == TextStyle::Readable ? key_name(code, false) : std::nullopt;
+    if (name) {
+        out += *name;
+    } else {
+        appendf(out, "$%02X", code);
+    }
+}
+
+}  // namespace
+
+void Key_print(std::uint8_t key, std::string& out, TextStyle style) {
+    const auto name = style == TextStyle::Readable ? key_name(key, true) : std::nullopt;
+    if (name) {
+        out += *name;
+        out += ": ";
+        return;
+    }
     appendf(out, "$%02X: ", key);
 }
 
@@ -69,8 +115,13 @@ void append_line(const Command& command, const char* name, std::string& out) {
 }  // namespace
 
 bool Command_print(const Config& config, const Command& command, bool immediate, std::string& out,
-                   Messages& messages) {
+                   Messages& messages, TextStyle style) {
     const CommandInfo& info = command_info(command.action);
+    const bool readable = style == TextStyle::Readable;
+    const auto value = [&](std::uint8_t code) {
+        if (info.value_is_key) return append_key_value(code, out, style);
+        appendf(out, "$%02X", code);
+    };
     const std::string name(info.name);
     if (command.policy == POLICY_EVEN) out += "0 ";
     if (command.policy == POLICY_ODD) out += "1 ";
@@ -86,12 +137,20 @@ bool Command_print(const Config& config, const Command& command, bool immediate,
             out += name;
             break;
         case Writes::Sleep:
-            appendf(out, "%s %d", name.c_str(), Command_index(command));
+            if (readable) {
+                out += name + " " + duration_text(Command_index(command));
+            } else {
+                appendf(out, "%s %d", name.c_str(), Command_index(command));
+            }
             break;
         case Writes::LongSleep: {
             const std::uint16_t index = Command_index(command);
             if (index >= config.longs.size()) return missing_entry(messages, "long sleep", index);
-            appendf(out, "%s %d", name.c_str(), static_cast<std::int32_t>(config.longs[index]));
+            if (readable) {
+                out += name + " " + duration_text(config.longs[index]);
+            } else {
+                appendf(out, "%s %d", name.c_str(), static_cast<std::int32_t>(config.longs[index]));
+            }
             break;
         }
         case Writes::Switch:
@@ -101,14 +160,18 @@ bool Command_print(const Config& config, const Command& command, bool immediate,
             appendf(out, "%s %s", name.c_str(), kSpeedWords[command.data ? 1 : 0].data());
             break;
         case Writes::Value:
-            appendf(out, "%s $%02X", name.c_str(), command.data);
+            out += name + " ";
+            value(command.data);
             break;
         case Writes::KeyPair:
-            appendf(out, "%s $%02X $%02X", name.c_str(), command.mask, command.data);
+            out += name + " ";
+            value(command.mask);
+            out += ' ';
+            value(command.data);
             break;
         case Writes::LineValue:
             append_line(command, name.c_str(), out);
-            appendf(out, "$%02X", command.data);
+            value(command.data);
             break;
         case Writes::Line:
         case Writes::Unknown:
@@ -156,18 +219,30 @@ bool check_commands_per_key(const Config& config, Messages& messages) {
 
 }  // namespace
 
+namespace {
+
+// The plain text states every count but 0; the readable one every count
+// but the 1 that the reader assumes, and that one too for a binding of no
+// command, which would else be lost.
+bool writes_requires(const Binding& binding, TextStyle style) {
+    if (style == TextStyle::Plain) return binding.times != 0;
+    return binding.times != 1 || binding.commands.empty();
+}
+
+}  // namespace
+
 bool Binding_print(const Config& config, const Binding& binding, std::string& out,
-                   Messages& messages) {
+                   Messages& messages, TextStyle style) {
     const bool immediate = binding.key == KEY_IMMEDIATE;
-    if (binding.times != 0) {
-        if (!immediate) Key_print(binding.key, out);
+    if (writes_requires(binding, style)) {
+        if (!immediate) Key_print(binding.key, out, style);
         appendf(out, "requires %dx\n", binding.times);
     }
     for (const Command& command : binding.commands) {
         if (!check_port_letter(binding, command, messages)) return false;
         const std::size_t line_start = out.size();
-        if (!immediate) Key_print(binding.key, out);
-        if (!Command_print(config, command, immediate, out, messages)) return false;
+        if (!immediate) Key_print(binding.key, out, style);
+        if (!Command_print(config, command, immediate, out, messages, style)) return false;
         // Escapes make a text longer; the reader refuses a line past its limit.
         if (out.size() - line_start - 1 > kMaxLineLength) {
             return messages.fail(
@@ -179,12 +254,12 @@ bool Binding_print(const Config& config, const Binding& binding, std::string& ou
 }
 
 bool Config_print(const Config& config, std::string& out, Messages& messages,
-                  std::size_t max_size) {
+                  std::size_t max_size, TextStyle style) {
     if (!check_commands_per_key(config, messages)) return false;
     const std::size_t start = out.size();
     if (config.expansion) Expansion_print(*config.expansion, out);
     for (const Binding& binding : config.bindings) {
-        if (!Binding_print(config, binding, out, messages)) return false;
+        if (!Binding_print(config, binding, out, messages, style)) return false;
         // Checked as it grows, so that a huge image never becomes all its text.
         if (out.size() - start > max_size) {
             return messages.fail(format(

@@ -1,5 +1,5 @@
 // The tool's standard streams and its console, one implementation per
-// platform (console_posix.cc, console_windows.cc).
+// platform (console_posix.cc, console_windows.cc, console_web.cc).
 #pragma once
 
 namespace vorlanex {
@@ -14,5 +14,10 @@ void prepare_standard_streams();
 bool started_outside_command_prompt();
 /// Waits for a key press.
 void wait_for_key();
+
+/// Whether standard output is a terminal (a console on Windows), where bytes
+/// of an image would be noise or could steer it. Never in the browser, whose
+/// page receives what the tool writes.
+bool standard_output_is_terminal();
 
 }  // namespace vorlanex

@@ -33,4 +33,8 @@ bool started_outside_command_prompt() {
 
 void wait_for_key() {}
 
+bool standard_output_is_terminal() {
+    return ::isatty(STDOUT_FILENO) == 1;
+}
+
 }  // namespace vorlanex

@@ -63,4 +63,13 @@ void wait_for_key() {
     std::system("pause");
 }
 
+// _isatty is true for every character device, NUL among them; only a console
+// has a console mode.
+bool standard_output_is_terminal() {
+    if (!::_isatty(1)) return false;
+    DWORD mode = 0;
+    const auto handle = reinterpret_cast<HANDLE>(::_get_osfhandle(1));
+    return ::GetConsoleMode(handle, &mode) != 0;
+}
+
 }  // namespace vorlanex

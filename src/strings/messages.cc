@@ -1,11 +1,13 @@
 #include "strings/messages.h"
 
+#include <algorithm>
 #include <cstdarg>
 
 namespace vorlanex {
 
 Severity severity_of(std::string_view text) {
     if (text.starts_with("error")) return Severity::Error;
+    // "Warning: " is the grammar's one capitalised word.
     if (text.starts_with("warning") || text.starts_with("Warning")) return Severity::Warning;
     if (text.starts_with("hint: ")) return Severity::Hint;
     return Severity::Info;
@@ -26,7 +28,38 @@ const char* severity_name(Severity severity) {
 }
 
 void Messages::add(std::string text) {
-    list_.push_back(Message{line_, std::move(text)});
+    const Severity severity = severity_of(text);
+    list_.push_back(Message{line_, std::move(text), severity});
+}
+
+void Messages::hint(std::string_view what) {
+    list_.push_back(Message{line_, "hint: " + std::string(what), Severity::Hint});
+}
+
+void Messages::note_at_line(std::string_view what) {
+    if (line_ == 0) return hint(what);
+    hint(format("line %d: %.*s", line_, static_cast<int>(what.size()), what.data()));
+}
+
+namespace {
+
+bool is_hint(const Message& message) {
+    return message.severity == Severity::Hint;
+}
+
+}  // namespace
+
+void Messages::hints_last(std::size_t from) {
+    if (from >= list_.size()) return;
+    std::stable_partition(list_.begin() + static_cast<std::ptrdiff_t>(from), list_.end(),
+                          [](const Message& message) { return !is_hint(message); });
+}
+
+void Messages::drop_hints(std::size_t from) {
+    if (from >= list_.size()) return;
+    list_.erase(std::remove_if(list_.begin() + static_cast<std::ptrdiff_t>(from), list_.end(),
+                               is_hint),
+                list_.end());
 }
 
 bool Messages::fail(std::string text) {

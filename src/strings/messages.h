@@ -22,18 +22,15 @@
 
 namespace vorlanex {
 
-/// A message's weight: the word it begins with ("Warning: " is the
-/// grammar's one capitalised word); a progress line is information.
-enum class Severity { Error, Warning, Hint, Info };
-Severity severity_of(std::string_view text);
-/// "error", "warning", "hint" or "info", as the page marks a message.
-const char* severity_name(Severity severity);
+/// What a message is to its reader. Hints ("hint: ...") are advice added
+/// after the lines they explain: how to go on, the name that was probably
+/// meant, or a statement that reads but almost surely not as intended.
+enum class Severity { Error, Warning, Info, Hint };
 
 struct Message {
     int line = 0;  ///< the line of the input it belongs to; 0 when none
     std::string text;
-
-    Severity severity() const { return severity_of(text); }
+    Severity severity = Severity::Info;
 };
 
 class Messages {
@@ -44,9 +41,21 @@ class Messages {
     bool fail(std::string text);
     /// Adds "error: line N: WHAT" for the current line and answers false.
     bool fail_at_line(std::string_view what);
+    /// Adds "hint: WHAT".
+    void hint(std::string_view what);
+    /// Adds "hint: line N: WHAT" for the current line ("hint: WHAT" outside
+    /// any line): a note on a statement that reads, but hardly as meant.
+    void note_at_line(std::string_view what);
+    /// Moves the hints added since the first `from` messages behind the other
+    /// messages added since, keeping the order within both, so that advice
+    /// follows every line it explains.
+    void hints_last(std::size_t from);
+    /// Removes every hint added since the first `from` messages.
+    void drop_hints(std::size_t from);
     /// Later messages belong to this line of the input (0: to none).
     void set_line(int line) { line_ = line; }
 
+    int line() const { return line_; }
     const std::vector<Message>& list() const { return list_; }
     bool empty() const { return list_.empty(); }
     /// All messages, each with its line end, as they are printed.
@@ -56,6 +65,11 @@ class Messages {
     std::vector<Message> list_;
     int line_ = 0;
 };
+
+/// The severity a message's text begins with ("error", "warning", "hint: ").
+Severity severity_of(std::string_view text);
+/// "error", "warning", "hint" or "info", as the page marks a message.
+const char* severity_name(Severity severity);
 
 /// Writes every message, each with its line end, to `out`.
 void print(const Messages& messages, std::FILE* out = stderr);

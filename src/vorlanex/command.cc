@@ -5,6 +5,10 @@
 #include "device/attached.h"
 #include "device/controller_image.h"
 #include "device/protocol.h"
+#include "language/commands.h"
+#include "strings/nearest.h"
+#include "strings/numbers.h"
+#include "vorlanex/front_end.h"
 #include "vorlanex/operations.h"
 
 namespace vorlanex {
@@ -41,13 +45,47 @@ std::optional<Bytes> command_input(const Words& words) {
     return Bytes(line.begin(), line.end());
 }
 
+bool looks_like_a_file(std::string_view word) {
+    return word.find('/') != std::string_view::npos || word.ends_with(".conf");
+}
+
+// Advice on a first word that is no keyword, when it was more likely meant
+// as a sub-command or as a file: it replaces the language's advice on it.
+std::optional<std::string> first_word_hint(const std::string& first) {
+    if (find_keyword(first) != nullptr) return std::nullopt;
+    const auto words = sub_command_words();
+    std::vector<std::string_view> near;
+    for (const std::string_view word : words)
+        if (equal_ignoring_case(word, first)) near.push_back(word);
+    if (near.empty()) near = nearest_names(first, words);
+    if (!near.empty()) return "did you mean " + alternatives(near, "'vorlanex ", "'") + "?";
+    if (looks_like_a_file(first)) return "no file named " + printable(first);
+    return std::nullopt;
+}
+
+// The image of the commands, with their messages printed; a first word that
+// failed gets the advice above in place of the language's.
+std::optional<Bytes> image_of_commands(Session& session, const Words& words, const Bytes& input,
+                                       bool from_words) {
+    Messages messages;
+    // The controller already holds its expansion: every port letter goes.
+    auto image = controller_image(session.definitions, input, true, messages);
+    const auto hint = !image && from_words ? first_word_hint(words.front()) : std::nullopt;
+    if (hint) {
+        messages.drop_hints(0);
+        messages.hint(*hint);
+    }
+    print(messages);
+    return image;
+}
+
 }  // namespace
 
 int command(Session& session, const Words& words) {
     const auto input = command_input(words);
     if (!input) return 1;
-    // The controller already holds its expansion: every port letter goes.
-    const auto image = controller_image(session.definitions, *input, true);
+    const bool from_words = words.front() != kStandardInput && !names_existing_file(words.front());
+    const auto image = image_of_commands(session, words, *input, from_words);
     if (!image) return 1;
     DeviceLink link;
     const int result = link.send(session.devices.vorlanex, REQUEST_RUN, session.delay, 0,

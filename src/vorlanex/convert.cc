@@ -7,6 +7,7 @@
 #include "files/output.h"
 #include "language/load.h"
 #include "language/render.h"
+#include "platform/console.h"
 #include "vorlanex/operations.h"
 
 namespace vorlanex {
@@ -30,12 +31,29 @@ std::optional<Bytes> read_convert_input(OpenedInput& input, bool from_stdin, boo
     return input.read(kMaxTextInput);
 }
 
-// The configuration as the output's format has it: text for a .conf, else
-// the image; none after a message.
-std::optional<std::string> converted(const Config& config, bool as_text, Messages& messages) {
+// What convert writes: the image, or text in one of the two styles.
+struct Form {
+    bool text = false;
+    TextStyle style = TextStyle::Plain;
+};
+
+// Text for a .conf, the image elsewhere. Standard output takes the image too,
+// but a terminal gets the readable text instead: an image's bytes would be
+// noise there, or steer it. --readable writes the readable text wherever
+// text goes, and to standard output.
+Form output_form(const Session& session, bool to_stdout, const Words& words) {
+    const bool readable = session.readable || (to_stdout && standard_output_is_terminal());
+    const TextStyle style = readable ? TextStyle::Readable : TextStyle::Plain;
+    if (to_stdout) return {readable, style};
+    return {names_text_output(words[1]), style};
+}
+
+// The configuration in that form; none after a message.
+std::optional<std::string> converted(const Config& config, Form form, Messages& messages) {
     std::string content;
-    if (as_text) {
-        if (!Config_print(config, content, messages, kMaxTextInput)) return std::nullopt;
+    if (form.text) {
+        if (!Config_print(config, content, messages, kMaxTextInput, form.style))
+            return std::nullopt;
         return content;
     }
     Bytes image;
@@ -48,7 +66,7 @@ std::optional<std::string> converted(const Config& config, bool as_text, Message
 int convert(Session& session, const Words& words) {
     const bool from_stdin = names_standard_stream(words, 0);
     const bool to_stdout = names_standard_stream(words, 1);
-    const bool as_text = !to_stdout && names_text_output(words[1]);
+    const Form form = output_form(session, to_stdout, words);
     // The input is opened first, which costs nothing, and the output is
     // checked before the input is read: a missing input is named first, and
     // a name that cannot be written at once, not after a long input.
@@ -63,7 +81,7 @@ int convert(Session& session, const Words& words) {
     Messages messages;
     std::optional<std::string> content;
     if (Config_load(config, *bytes, session.definitions, messages, false))
-        content = converted(config, as_text, messages);
+        content = converted(config, form, messages);
     // Loading and rendering add to one list, printed once.
     print(messages);
     if (!content) return 1;

@@ -41,6 +41,7 @@ struct OptionSpec {
 constexpr int kLongOnly = 256;
 constexpr int kVerify = kLongOnly + 1;
 constexpr int kForce = kLongOnly + 2;
+constexpr int kReadable = kLongOnly + 3;
 constexpr std::array<OptionSpec, 10> kOptions = {{
     {'v', "version", false, "print version information"},
     {'h', "help", false, "print this help text"},
@@ -52,6 +53,7 @@ constexpr std::array<OptionSpec, 10> kOptions = {{
     {'l', "list", false, "list the attached controllers"},
     {kVerify, "verify", false, "update: read the firmware back and compare"},
     {kForce, "force", false, "update: write a file that does not look like firmware"},
+    {kReadable, "readable", false, "convert: text with key names and units"},
 }};
 
 bool has_short_form(const OptionSpec& spec) {
@@ -128,7 +130,8 @@ void usage() {
         "\n"
         "  Command:\n"
         "            (any valid vorlanex command)\n"
-        "\n",
+        "\n"
+        "  See 'man vorlanex' for the language: every keyword with an example.\n",
         stdout);
 }
 
@@ -159,6 +162,25 @@ std::uint16_t parse_delay(const char* text) {
 
 namespace {
 
+// The delay is taken as it always was; a value it does not hold as written
+// gets a hint, so that a typo does not pass for a pause.
+void hint_delay(const char* text, std::uint16_t delay) {
+    const auto number = read_number(text, 0);
+    if (number && number->value == delay) return;
+    const std::string shown = printable(text);
+    if (!number && delay == 0) {
+        std::fprintf(stderr, "hint: -D '%s' is no number; the delay is 0 ms\n", shown.c_str());
+    } else {
+        std::fprintf(stderr, "hint: -D '%s' is beyond 0 to %u ms; the delay is %u ms\n",
+                     shown.c_str(), static_cast<unsigned>(UINT16_MAX),
+                     static_cast<unsigned>(delay));
+    }
+}
+
+}  // namespace
+
+namespace {
+
 // The result of one option: go on, or end the program with a status.
 struct OptionOutcome {
     bool ends;
@@ -172,6 +194,7 @@ OptionOutcome handle_option(Session& session, int option) {
             return {false, 0};
         case 'D':
             session.delay = parse_delay(optarg);
+            hint_delay(optarg, session.delay);
             return {false, 0};
         case 'p':
             std::fputs(
@@ -196,6 +219,9 @@ OptionOutcome handle_option(Session& session, int option) {
             return {false, 0};
         case kForce:
             session.force = true;
+            return {false, 0};
+        case kReadable:
+            session.readable = true;
             return {false, 0};
         case '?':
         case ':':
@@ -282,6 +308,12 @@ void report_extra_word(const Dispatch& entry, std::string_view word) {
 }
 
 }  // namespace
+
+std::vector<std::string_view> sub_command_words() {
+    std::vector<std::string_view> words;
+    for (const Dispatch& entry : kSubCommands) words.push_back(entry.word);
+    return words;
+}
 
 std::vector<std::string_view> long_option_names() {
     std::vector<std::string_view> names;

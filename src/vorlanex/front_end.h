@@ -40,6 +40,9 @@ struct Dispatch {
 inline constexpr std::size_t kAnyNumber = static_cast<std::size_t>(-1);
 const Dispatch& dispatch(std::string_view first_word);
 
+/// The words of the sub-commands.
+std::vector<std::string_view> sub_command_words();
+
 /// The long forms of the options, as getopt_long knows them.
 std::vector<std::string_view> long_option_names();
 

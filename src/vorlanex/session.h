@@ -16,6 +16,7 @@ struct Session {
     Devices devices;             ///< the two records, always made from `device`
     bool verify = false;         ///< update: read every written block back (--verify)
     bool force = false;          ///< update: write what does not look like firmware (--force)
+    bool readable = false;       ///< convert: text with names and units (--readable)
 
     Session() { prepare_devices(devices, device); }
     /// Sets the selection string and the records made from it together, so

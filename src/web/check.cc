@@ -26,7 +26,7 @@ std::string json_lines(const Messages& messages) {
     std::string out;
     for (const Message& message : messages.list()) {
         out += format("{\"line\":%d,\"severity\":\"%s\",\"text\":", message.line,
-                      severity_name(message.severity()));
+                      severity_name(message.severity));
         append_json_string(out, message.text);
         out += "}\n";
     }

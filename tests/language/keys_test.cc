@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "parse_helpers.h"
+
 #include <string>
 
 namespace vorlanex {
@@ -32,7 +34,7 @@ TEST_P(KeyParse, GivesTheCodeOrRefuses) {
     accepted = Key_parse(code, GetParam().text, defs, messages);
     EXPECT_EQ(accepted, GetParam().code >= 0);
     EXPECT_EQ(code, accepted ? GetParam().code : 0x77);  // unchanged on failure
-    EXPECT_EQ(messages.joined(), GetParam().message);
+    EXPECT_EQ(testing::said(messages), GetParam().message);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -76,7 +78,7 @@ TEST_P(ParseData, GivesTheByteOrRefuses) {
     accepted = parseData(std::string_view(GetParam().text), value, {}, messages);
     EXPECT_EQ(accepted, GetParam().value >= 0);
     EXPECT_EQ(value, accepted ? GetParam().value : 0x77);
-    EXPECT_EQ(messages.joined(), GetParam().message);
+    EXPECT_EQ(testing::said(messages), GetParam().message);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -14,9 +14,26 @@ namespace vorlanex::testing {
 struct Parsed {
     bool ok = false;
     Config config;
-    std::string messages;
-    std::vector<int> lines;  ///< the line each message belongs to
+    std::string messages;    ///< every message but the hints
+    std::vector<int> lines;  ///< the line each of them belongs to
+    std::string hints;       ///< the "hint: " lines
 };
+
+/// The messages but the hints, each with its line end, as printed.
+inline std::string said(const Messages& messages) {
+    std::string text;
+    for (const Message& message : messages.list())
+        if (message.severity != Severity::Hint) text += message.text + '\n';
+    return text;
+}
+
+/// The hints alone, each with its line end.
+inline std::string hints(const Messages& messages) {
+    std::string text;
+    for (const Message& message : messages.list())
+        if (message.severity == Severity::Hint) text += message.text + '\n';
+    return text;
+}
 
 inline Parsed parse_text(const std::string& text, bool ignoreMissingPorts = false,
                          Definitions* definitions = nullptr) {
@@ -27,9 +44,10 @@ inline Parsed parse_text(const std::string& text, bool ignoreMissingPorts = fals
     Messages messages;
     parsed.ok = Config_parse(parsed.config, in, definitions ? *definitions : own, messages,
                              ignoreMissingPorts);
-    parsed.messages = messages.joined();
-    parsed.lines.clear();
-    for (const Message& message : messages.list()) parsed.lines.push_back(message.line);
+    parsed.messages = said(messages);
+    parsed.hints = hints(messages);
+    for (const Message& message : messages.list())
+        if (message.severity != Severity::Hint) parsed.lines.push_back(message.line);
     return parsed;
 }
 

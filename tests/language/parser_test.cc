@@ -274,7 +274,7 @@ TEST_P(ExpansionDeclaration, FillsTheDescriptorOrSaysWhy) {
     Expansion expansion;
     Messages messages;
     const bool ok = Expansion_parse(expansion, GetParam().statement, {}, messages);
-    EXPECT_EQ(messages.joined(), GetParam().messages);
+    EXPECT_EQ(testing::said(messages), GetParam().messages);
     ASSERT_EQ(ok, GetParam().ok);
     if (!ok) return;
     EXPECT_EQ(expansion.clock_pin, GetParam().pins[0]);

@@ -14,19 +14,21 @@ namespace {
 
 using testing::parse_text;
 
-std::string render(const Config& config) {
+std::string render(const Config& config, TextStyle style = TextStyle::Plain) {
     std::string out;
     Messages messages;
-    EXPECT_TRUE(Config_print(config, out, messages));
+    EXPECT_TRUE(Config_print(config, out, messages, SIZE_MAX, style));
     EXPECT_TRUE(messages.empty());
     return out;
 }
 
-std::string render_text(const std::string& text) {
+std::string render_text(const std::string& text, TextStyle style = TextStyle::Plain) {
     const auto parsed = parse_text(text);
     EXPECT_TRUE(parsed.ok) << parsed.messages;
-    return render(parsed.config);
+    return render(parsed.config, style);
 }
+
+constexpr TextStyle kStyles[] = {TextStyle::Plain, TextStyle::Readable};
 
 std::vector<std::uint8_t> image_of(const Config& config) {
     std::vector<std::uint8_t> image;
@@ -55,6 +57,43 @@ TEST(Render, WritesKeysAndValuesAsNumbers) {
               "expand PORTS=2 CLOCK=a0 DATA=b1 LATCH=a2 ENABLE=b7\n");
     EXPECT_EQ(render(Config{}), "");
 }
+
+struct ReadableCase {
+    const char* text;
+    const char* readable;
+};
+
+std::ostream& operator<<(std::ostream& out, const ReadableCase& c) {
+    return out << '"' << c.text << '"';
+}
+
+class Readable : public ::testing::TestWithParam<ReadableCase> {};
+
+TEST_P(Readable, NamesKeysAndUnitsAndLeavesOutWhatTheReaderAssumes) {
+    EXPECT_EQ(render_text(GetParam().text, TextStyle::Readable), GetParam().readable);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, Readable,
+    ::testing::Values(
+        ReadableCase{"RUNSTOP: requires 2\nRUNSTOP: 1 set a3 0\n",
+                     "RUNSTOP: requires 2x\nRUNSTOP: 1 set port a bit 3 $00\n"},
+        ReadableCase{"$18: press $39\n", "F7: press SHIFTLEFT\n"},
+        ReadableCase{"sleep 90000\nsleep 1500\nsleep 0\nsleep 3000000000\n",
+                     "sleep 1m30s\nsleep 1s500ms\nsleep 0\nsleep 34d17h20m\n"},
+        // Names the reader would take for something else give way to a
+        // synonym of letters: "=" would start a definition.
+        ReadableCase{"EQUAL: swap + ;\n", "EQUAL: swap PLUS SEMICOLON\n"},
+        ReadableCase{"CBM: down SHIFT\nCBM: up SHIFT\n",
+                     "COMMODORE: down SHIFTLEFT\nCOMMODORE: up SHIFTLEFT\n"},
+        ReadableCase{"map b0 RETURN\nexec $40\n", "map port b bit 0 RETURN\nexec $40\n"},
+        // Slots keep their numbers, but for the two that have names; values
+        // that name no key of the matrix stay numbers.
+        ReadableCase{"$40: press 64\nLOCKED: meta 7\n$F9: set a0-7 $39\n",
+                     "$40: press $40\nLOCKED: meta $07\nUNLOCKED: set port a bits 0-7 $39\n"},
+        // A binding of no command, or of no press, keeps its count.
+        ReadableCase{"A: requires 1\nB: requires 0\nB: boot\n",
+                     "A: requires 1x\nB: requires 0x\nB: boot\n"}));
 
 TEST(Render, CommandsWithoutANameAreUnknown) {
     EXPECT_EQ(render(config_with(KEY_IMMEDIATE, Command{30, 0, 0xFF, 0xFF, 0})),
@@ -182,9 +221,12 @@ TEST(Render, RenderedTextReadsBackToTheSameImage) {
     for (const char* text : texts) {
         const auto parsed = parse_text(text);
         ASSERT_TRUE(parsed.ok) << parsed.messages;
-        const auto reread = parse_text(render(parsed.config));
-        ASSERT_TRUE(reread.ok) << reread.messages;
-        EXPECT_EQ(image_of(reread.config), image_of(parsed.config)) << text;
+        for (const TextStyle style : kStyles) {
+            const auto reread = parse_text(render(parsed.config, style));
+            ASSERT_TRUE(reread.ok) << reread.messages;
+            EXPECT_EQ(image_of(reread.config), image_of(parsed.config)) << text;
+            EXPECT_EQ(reread.hints, "") << text;
+        }
     }
 }
 
@@ -198,9 +240,11 @@ TEST(Render, ExamplesReadBackToTheSameImage) {
         text << in.rdbuf();
         const auto parsed = parse_text(text.str());
         ASSERT_TRUE(parsed.ok) << entry.path() << parsed.messages;
-        const auto reread = parse_text(render(parsed.config));
-        ASSERT_TRUE(reread.ok) << entry.path() << reread.messages;
-        EXPECT_EQ(image_of(reread.config), image_of(parsed.config)) << entry.path();
+        for (const TextStyle style : kStyles) {
+            const auto reread = parse_text(render(parsed.config, style));
+            ASSERT_TRUE(reread.ok) << entry.path() << reread.messages;
+            EXPECT_EQ(image_of(reread.config), image_of(parsed.config)) << entry.path();
+        }
     }
     EXPECT_GE(examples, 6);
 }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace vorlanex {
 namespace {
 
@@ -13,6 +15,38 @@ TEST(Messages, KeepTheirOrderAndTheirLines) {
     EXPECT_EQ(messages.joined(), "Warning: first\nerror: line 7: second\n");
     EXPECT_EQ(messages.list()[0].line, 0);
     EXPECT_EQ(messages.list()[1].line, 7);
+}
+
+TEST(Messages, CarryTheirSeverity) {
+    Messages messages;
+    messages.add("error: a");
+    messages.add("Warning: b");
+    messages.add("reading from stdin...");
+    messages.set_line(3);
+    messages.note_at_line("c");
+    messages.set_line(0);
+    messages.note_at_line("d");
+    std::vector<Severity> severities;
+    for (const Message& message : messages.list()) severities.push_back(message.severity);
+    EXPECT_EQ(severities, (std::vector<Severity>{Severity::Error, Severity::Warning, Severity::Info,
+                                                 Severity::Hint, Severity::Hint}));
+    EXPECT_EQ(messages.list()[3].text, "hint: line 3: c");
+    EXPECT_EQ(messages.list()[4].text, "hint: d");
+}
+
+// Advice follows every line it explains, whenever it arose; the lines before
+// the statement stay where they were.
+TEST(Messages, HintsGoLastKeepingTheirOrder) {
+    Messages messages;
+    messages.hint("earlier");
+    messages.hint("one");
+    messages.add("error: x");
+    messages.hint("two");
+    messages.add("error: y");
+    messages.hints_last(1);
+    EXPECT_EQ(messages.joined(), "hint: earlier\nerror: x\nerror: y\nhint: one\nhint: two\n");
+    messages.drop_hints(1);
+    EXPECT_EQ(messages.joined(), "hint: earlier\nerror: x\nerror: y\n");
 }
 
 TEST(Messages, QuotedWordsCannotSteerTheTerminal) {

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pty.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -168,6 +169,85 @@ int StartedProgram::wait() {
         }
     }
     return status_;
+}
+
+namespace {
+
+std::string lines_that(const std::string& text, bool hints) {
+    std::string kept;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        const std::size_t end = text.find('\n', start);
+        const std::size_t next = end == std::string::npos ? text.size() : end + 1;
+        const std::string_view line = std::string_view(text).substr(start, next - start);
+        if (line.starts_with("hint: ") == hints) kept += line;
+        start = next;
+    }
+    return kept;
+}
+
+}  // namespace
+
+std::string without_hints(const std::string& text) {
+    return lines_that(text, false);
+}
+
+std::string hints_of(const std::string& text) {
+    return lines_that(text, true);
+}
+
+namespace {
+
+// Everything until the end; a terminal's master answers EIO once the slave is
+// closed everywhere.
+std::string read_all(int fd) {
+    std::string text;
+    char buffer[4096];
+    for (;;) {
+        const ssize_t n = read(fd, buffer, sizeof buffer);
+        if (n > 0) {
+            text.append(buffer, static_cast<std::size_t>(n));
+        } else if (n < 0 && errno == EINTR) {
+            continue;
+        } else {
+            return text;
+        }
+    }
+}
+
+}  // namespace
+
+ProgramResult run_vorlanex_on_terminal(const std::vector<std::string>& args) {
+    int master = -1, slave = -1;
+    if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) std::abort();
+    Pipe err;
+    const pid_t pid = fork();
+    if (pid < 0) std::abort();
+    if (pid == 0) {
+        close(master);
+        redirect("/dev/null", O_RDONLY, 0);
+        dup2(slave, 1);
+        dup2(err.fd[1], 2);
+        close(slave);
+        std::vector<std::string> all = {VORLANEX_BINARY};
+        all.insert(all.end(), args.begin(), args.end());
+        exec_args(all);
+    }
+    close(slave);
+    err.close_end(1);
+    ProgramResult result;
+    // One stream after the other: the tool's few messages fit in the pipe
+    // while its output is read.
+    std::string out = read_all(master);
+    close(master);
+    result.err = read_all(err.fd[0]);
+    std::erase(out, '\r');
+    result.out = out;
+    int wstatus = 0;
+    while (waitpid(pid, &wstatus, 0) < 0 && errno == EINTR) {
+    }
+    result.status = status_of(wstatus);
+    return result;
 }
 
 ProgramResult run_vorlanex(const std::vector<std::string>& args, const std::string& input) {

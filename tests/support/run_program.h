@@ -46,6 +46,17 @@ class StartedProgram {
     int status_ = -1;
 };
 
+/// The lines of a program's output but those of advice ("hint: "), which
+/// follow the lines they explain and never change them.
+std::string without_hints(const std::string& text);
+/// The advice lines alone.
+std::string hints_of(const std::string& text);
+
+/// The built vorlanex with these arguments and its standard output on a
+/// terminal (a pseudo-terminal, whose line ends come back as LF here);
+/// standard input is /dev/null, standard error a pipe.
+ProgramResult run_vorlanex_on_terminal(const std::vector<std::string>& args);
+
 /// The built vorlanex with these arguments.
 ProgramResult run_vorlanex(const std::vector<std::string>& args, const std::string& input = "");
 

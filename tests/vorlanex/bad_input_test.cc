@@ -18,6 +18,7 @@ namespace {
 
 using testing::run_vorlanex;
 using testing::TempDir;
+using testing::without_hints;
 
 struct BadInput {
     const char* name;
@@ -75,7 +76,8 @@ TEST_P(BadInputs, AreRefusedWithOneMessage) {
     if (const auto at = expected.find("DIR"); at != std::string::npos)
         expected.replace(at, 3, dir.path());
     EXPECT_TRUE(result.err.starts_with(expected)) << result.err.substr(0, 300);
-    EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), c.lines)
+    const std::string said = without_hints(result.err);
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), c.lines)
         << result.err.substr(0, 300);
     EXPECT_EQ(result.err.find("usb"), std::string::npos);
     EXPECT_EQ(result.out, "");

@@ -28,6 +28,7 @@ using testing::run_program;
 using testing::run_vorlanex;
 using testing::StartedProgram;
 using testing::TempDir;
+using testing::without_hints;
 
 const std::string kSetA3Image("\x1C\xCF\xFE\x01\x01\x00\x00\x00\x08\x01\xFF", 11);
 
@@ -129,7 +130,7 @@ TEST(Convert, FailuresLeaveOutputsAlone) {
     result = run_vorlanex({"convert", bad, dir.file("new.bin")});
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(
-        result.err,
+        without_hints(result.err),
         "error: 'bogus': invalid command\nerror: line 2: 'bogus': invalid command specification\n");
     EXPECT_FALSE(file_exists(dir.file("new.bin")));
 
@@ -550,11 +551,48 @@ TEST(Convert, OutputNamesAsLongAsTheSystemAllows) {
 TEST(Convert, ThePortsOfTheDeclaredExpansionOnly) {
     const auto result = run_vorlanex({"convert"}, "set port e bit 1\n");
     EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.err,
+    EXPECT_EQ(without_hints(result.err),
               "reading from stdin...\nwriting to stdout...\n"
               "error: 'e': invalid port, available ports: a, b\n"
               "error: line 1: 'set port e bit 1': invalid command specification\n");
     EXPECT_EQ(result.out, "");
+}
+
+constexpr const char* kHelloImage = VORLANEX_SOURCE_DIR "/tests/golden/hello.bin";
+constexpr const char* kHelloReadable =
+    "F1: type LOAD\"$\",8\\n\n"
+    "F3: type LIST\\n\n"
+    "F5: type Hello from vorlanex \\{35}1\\n\n";
+
+// --readable writes names wherever text goes, and the text converts back to
+// the very image it came from.
+TEST(Convert, ReadableTextConvertsBackToTheSameImage) {
+    TempDir dir;
+    const auto to_stdout = run_vorlanex({"convert", "--readable", kHelloImage});
+    EXPECT_EQ(to_stdout.status, 0);
+    EXPECT_EQ(to_stdout.out, kHelloReadable);
+    EXPECT_EQ(run_vorlanex({"--readable", "convert", kHelloImage, dir.file("h.conf")}).status, 0);
+    EXPECT_EQ(read_file_content(dir.file("h.conf")), kHelloReadable);
+    EXPECT_EQ(run_vorlanex({"convert", dir.file("h.conf"), dir.file("h.bin")}).status, 0);
+    EXPECT_EQ(read_file_content(dir.file("h.bin")), read_file_content(kHelloImage));
+    // Without the option the text is written as before; an image stays one.
+    EXPECT_EQ(run_vorlanex({"convert", kHelloImage, dir.file("plain.conf")}).status, 0);
+    EXPECT_EQ(read_file_content(dir.file("plain.conf")),
+              read_file_content(VORLANEX_SOURCE_DIR "/tests/golden/hello.rendered.conf"));
+    EXPECT_EQ(run_vorlanex({"convert", "--readable", kHelloImage, dir.file("x.bin")}).status, 0);
+    EXPECT_EQ(read_file_content(dir.file("x.bin")), read_file_content(kHelloImage));
+}
+
+// An image's bytes would be noise on a terminal, or steer it: it gets the
+// readable text, while a pipe still gets the bytes.
+TEST(Convert, ATerminalGetsTextNeverAnImage) {
+    const auto terminal = testing::run_vorlanex_on_terminal({"convert", kHelloImage});
+    EXPECT_EQ(terminal.status, 0);
+    EXPECT_EQ(terminal.out, kHelloReadable);
+    EXPECT_EQ(terminal.err, "writing to stdout...\n");
+    const auto piped = run_vorlanex({"convert", kHelloImage});
+    EXPECT_EQ(piped.status, 0);
+    EXPECT_EQ(piped.out, read_file_content(kHelloImage));
 }
 
 }  // namespace

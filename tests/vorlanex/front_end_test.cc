@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "support/run_program.h"
+#include "support/temp_dir.h"
 
 namespace vorlanex {
 namespace {
@@ -34,6 +35,7 @@ const std::string kUsageAfterVersion =
     "           -l, --list     : list the attached controllers\n"
     "               --verify   : update: read the firmware back and compare\n"
     "               --force    : update: write a file that does not look like firmware\n"
+    "               --readable : convert: text with key names and units\n"
     "\n"
     "  Files:\n"
     "           <infile>   : input file, format is autodetected\n"
@@ -48,7 +50,8 @@ const std::string kUsageAfterVersion =
     "\n"
     "  Command:\n"
     "            (any valid vorlanex command)\n"
-    "\n";
+    "\n"
+    "  See 'man vorlanex' for the language: every keyword with an example.\n";
 
 std::vector<std::string> lines(const std::string& text) {
     std::vector<std::string> result;
@@ -166,6 +169,89 @@ TEST(FrontEnd, AWordPastWhatAnOperationTakesIsNamedAndNothingRuns) {
         EXPECT_EQ(result.status, 1) << c.args.front();
         EXPECT_EQ(result.out, "") << c.args.front();
         EXPECT_EQ(result.err, c.error) << c.args.front();
+    }
+}
+
+// Advice on the command line: each row the words, the lines of standard
+// error that stay as they were, and the hints that follow them. None of these
+// reaches a controller, and none changes the exit status.
+struct CommandLineHint {
+    std::vector<std::string> args;
+    int status;
+    const char* said;  ///< standard error but the hints
+    const char* hints;
+};
+
+TEST(FrontEnd, HintsFollowTheUnchangedLines) {
+    const CommandLineHint rows[] = {
+        {{"confgure", "x.conf"},
+         1,
+         "error: 'confgure': invalid command\n"
+         "error: line 1: 'confgure x.conf': invalid command specification\n",
+         "hint: did you mean 'vorlanex configure'?\n"},
+        {{"covnert", "a.conf", "b.bin"},
+         1,
+         "error: 'covnert': invalid command\n"
+         "error: line 1: 'covnert a.conf b.bin': invalid command specification\n",
+         "hint: did you mean 'vorlanex convert'?\n"},
+        {{"Reset"},
+         1,
+         "error: 'Reset': invalid command\n"
+         "error: line 1: 'Reset': invalid command specification\n",
+         "hint: did you mean 'vorlanex reset'?\n"},
+        {{"examples/helo.conf"},
+         1,
+         "error: 'examples/helo.conf': invalid command\n"
+         "error: line 1: 'examples/helo.conf': invalid command specification\n",
+         "hint: no file named examples/helo.conf\n"},
+        {{"helo.conf"},
+         1,
+         "error: 'helo.conf': invalid command\n"
+         "error: line 1: 'helo.conf': invalid command specification\n",
+         "hint: no file named helo.conf\n"},
+        // A keyword near a sub-command is the keyword: its own advice stays.
+        {{"press", "RUNSTOPP"},
+         1,
+         "error: 'RUNSTOPP': invalid value\n"
+         "error: line 1: 'press RUNSTOPP': invalid command specification\n",
+         "hint: did you mean RUNSTOP?\n"},
+        {{"-D", "70000", "-p"},
+         0,
+         "hint: option --preserve is no longer needed and has been deprecated in v1.5\n",
+         "hint: -D '70000' is beyond 0 to 65535 ms; the delay is 4464 ms\n"},
+        {{"-D", "-1", "-p"},
+         0,
+         "hint: option --preserve is no longer needed and has been deprecated in v1.5\n",
+         "hint: -D '-1' is beyond 0 to 65535 ms; the delay is 65535 ms\n"},
+        {{"--delay=soon", "-p"},
+         0,
+         "hint: option --preserve is no longer needed and has been deprecated in v1.5\n",
+         "hint: -D 'soon' is no number; the delay is 0 ms\n"},
+        {{"-D", "0x3E8", "-p"},
+         0,
+         "hint: option --preserve is no longer needed and has been deprecated in v1.5\n",
+         ""},
+    };
+    testing::TempDir empty;
+    for (const CommandLineHint& row : rows) {
+        testing::ProgramRun run;
+        run.args = {VORLANEX_BINARY};
+        run.args.insert(run.args.end(), row.args.begin(), row.args.end());
+        run.cwd = empty.path();
+        const auto result = testing::run_program(run);
+        const std::string what = row.args.front();
+        EXPECT_EQ(result.status, row.status) << what;
+        // The preserve hint was there before: it stays where it was.
+        std::string said = testing::without_hints(result.err);
+        std::string hints = testing::hints_of(result.err);
+        const std::string preserve = "hint: option --preserve";
+        if (const auto at = hints.find(preserve); at != std::string::npos) {
+            const auto end = hints.find('\n', at) + 1;
+            said += hints.substr(at, end - at);
+            hints.erase(at, end - at);
+        }
+        EXPECT_EQ(said, row.said) << what;
+        EXPECT_EQ(hints, row.hints) << what;
     }
 }
 

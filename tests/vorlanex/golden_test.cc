@@ -42,5 +42,23 @@ TEST(Golden, ExamplesCompileToTheirImagesAndRenderToTheirText) {
     }
 }
 
+// The readable text of every image converts back to exactly that image, and
+// an example holds none of the traps that a hint notes.
+TEST(Golden, ReadableTextOfEveryImageCompilesToThatImage) {
+    TempDir dir;
+    for (const std::string& name : example_names()) {
+        const std::string image = kGolden + name + ".bin";
+        const std::string text = dir.file(name + ".conf");
+        ASSERT_EQ(run_vorlanex({"--readable", "convert", image, text}).status, 0) << name;
+        EXPECT_NE(read_file_content(text), read_file_content(kGolden + name + ".rendered.conf"))
+            << name;
+        const auto again = run_vorlanex({"convert", text, "-"});
+        EXPECT_EQ(again.out, read_file_content(image)) << name;
+        EXPECT_EQ(again.err, "writing to stdout...\n") << name;
+        const std::string example = VORLANEX_SOURCE_DIR "/examples/" + name + ".conf";
+        EXPECT_EQ(run_vorlanex({"convert", example, dir.file("x.bin")}).err, "") << name;
+    }
+}
+
 }  // namespace
 }  // namespace vorlanex

@@ -155,13 +155,17 @@ function remembered() {
   return store ? readKept(store, kStorageKey) : null;
 }
 
+// The editor marks a hint (advice after an error, or a note on a statement
+// that reads but hardly as meant) as a warning.
+const editor_severity = (severity) => (severity === "hint" ? "warning" : severity);
+
 // The tool's messages as the editor's diagnostics, each on its line; a
 // message of no line belongs to the first.
 function diagnostics_of(messages, doc) {
   return messages.map((message) => {
     const number = Math.min(Math.max(message.line, 1), doc.lines);
     const line = doc.line(number);
-    return { from: line.from, to: line.to, severity: message.severity, message: message.text };
+    return { from: line.from, to: line.to, severity: editor_severity(message.severity), message: message.text };
   });
 }
 
@@ -238,7 +242,7 @@ function show_problems(messages) {
   list.replaceChildren();
   for (const message of messages) {
     const item = document.createElement("li");
-    item.className = message.severity;
+    item.className = editor_severity(message.severity);
     item.dataset.line = String(message.line);
     // The line once: most messages name it themselves.
     const where = document.createElement("span");
@@ -346,11 +350,14 @@ async function show_image(compiled) {
   $("hex").textContent = hex_dump(compiled.bytes);
 }
 
-// The image's text as the renderer writes it, or none after a message.
+// The image's text with key names and units, as convert --readable writes
+// it, or none after a message.
 async function render(bytes, name) {
   const source = `${base_of(name)}.bin`;
   const target = `${base_of(name)}.conf`;
-  const result = await timed("render", () => page.vx.run(["convert", source, target], { files: { [source]: bytes } }));
+  const result = await timed("render", () =>
+    page.vx.run(["convert", "--readable", source, target], { files: { [source]: bytes } }),
+  );
   if (result.status !== 0) {
     toast(result.stderr || `the tool ended with status ${result.status}`);
     return null;

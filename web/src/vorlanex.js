@@ -194,8 +194,9 @@ export async function createVorlanex(options = {}) {
   }
 
   /// The messages of loading the text as convert does, each with its line
-  /// (0 when it belongs to none) and severity ("error", "warning", "hint",
-  /// "info"): [{ line, severity, text }].
+  /// (0 when it belongs to none) and severity ("error", "warning", "info", or
+  /// "hint": advice after the lines it explains, or a note on a statement):
+  /// [{ line, severity, text }].
   function check(text) {
     return json_lines(ask_helper("_vorlanex_check", text));
   }

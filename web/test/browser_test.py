@@ -242,7 +242,8 @@ class Page(unittest.TestCase):
         with tempfile.TemporaryDirectory() as scratch:
             image = os.path.join(scratch, "switch.bin")
             native("convert", os.path.join(ROOT, "examples", "switch.conf"), image)
-            native("convert", image, os.path.join(scratch, "switch.conf"))
+            # The page shows an image as readable text, key names and units.
+            native("convert", "--readable", image, os.path.join(scratch, "switch.conf"))
             with open(os.path.join(scratch, "switch.conf")) as f:
                 expected = f.read()
             picker = self.driver.find_element(By.ID, "file")
@@ -258,7 +259,7 @@ class Page(unittest.TestCase):
             with open(os.path.join(scratch, "t.conf"), "w") as f:
                 f.write("F1: type hi\\n\nF3: set a3 1\n")
             native("convert", "t.conf", "t.bin", cwd=scratch)
-            native("convert", "t.bin", "back.conf", cwd=scratch)
+            native("convert", "--readable", "t.bin", "back.conf", cwd=scratch)
             with open(os.path.join(scratch, "back.conf")) as f:
                 rendered = f.read()
             self.wait(lambda d: d.find_element(By.ID, "rendered").text.strip() == rendered.strip())

@@ -107,8 +107,9 @@ test("check gives the parser's messages with their lines, as convert prints them
 test("check gives each message's severity as data, the grammar's capitalised Warning too", () => {
   const cases = [
     { text: "F1: type a\\qb\n", severities: ["warning"] },
-    { text: "F1: type fine\n# a comment\nF2: bogus 3\n", severities: ["error"] },
-    { text: "F1: type a\\q\nbogus\n", severities: ["warning", "error", "error"] },
+    { text: "F1: bogus 3\n", severities: ["error", "error", "hint"] },
+    { text: "F1: type a\\q\nbogus\n", severities: ["warning", "error", "error", "hint"] },
+    { text: "F1: press SHIFT RETURN\n", severities: ["hint"] },
   ];
   for (const { text, severities } of cases) {
     assert.deepEqual(vx.check(text).map((m) => m.severity), severities, String(text));
