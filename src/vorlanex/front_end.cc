@@ -42,7 +42,7 @@ constexpr int kLongOnly = 256;
 constexpr int kVerify = kLongOnly + 1;
 constexpr int kForce = kLongOnly + 2;
 constexpr int kReadable = kLongOnly + 3;
-constexpr std::array<OptionSpec, 10> kOptions = {{
+constexpr std::array<OptionSpec, 11> kOptions = {{
     {'v', "version", false, "print version information"},
     {'h', "help", false, "print this help text"},
     {'d', "device", true, "specify usb device (default: usb)"},

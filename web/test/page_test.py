@@ -297,7 +297,8 @@ class Page(unittest.TestCase):
         content.send_keys(Keys.CONTROL, Keys.END)
         content.send_keys("nonsense")
         self.wait(lambda d: "line 100001:" in "".join(text for _, text in self.problems()))
-        self.assertEqual({kind for kind, _ in self.problems()}, {"error"})
+        # Its error, and the hint after it, which the editor marks as a warning.
+        self.assertEqual({kind for kind, _ in self.problems()}, {"error", "warning"})
 
     def test_4_a_name_is_never_an_option(self):
         self.open_page()
@@ -332,7 +333,7 @@ class Page(unittest.TestCase):
         image = native("convert", os.path.join(ROOT, "examples", "switch.conf"), "-").stdout
         path = self.scratch_file("switch.conf", image)
         native("convert", path, "as-image.bin", cwd=self.scratch)
-        native("convert", "as-image.bin", "rendered.conf", cwd=self.scratch)
+        native("convert", "--readable", "as-image.bin", "rendered.conf", cwd=self.scratch)
         with open(os.path.join(self.scratch, "rendered.conf"), encoding="utf-8") as f:
             rendered = f.read()
         self.load("F1: type mine\n")
