@@ -43,7 +43,7 @@ EM_ASYNC_JS(int, web_usb_open_at, (int vendor, int product, int index, int* plac
 // The open device's serial number, cut to `size` bytes of UTF-8; -1 for none.
 EM_JS(int, web_usb_serial, (int handle, unsigned char* out, int size), {
     const serial = Module["vorlanexUsb"].serial(handle);
-    if (serial == = null) return -1;
+    if (serial == null) return -1;
     const bytes = new TextEncoder().encode(serial).subarray(0, size);
     HEAPU8.set(bytes, out);
     return bytes.length;
