@@ -5,11 +5,11 @@
 // tables are asked of the tool itself, the examples are read from examples/,
 // and both are bundled into app.js with CodeMirror.
 
-import { createHash } from "node:crypto";
 import { copyFile, mkdir, readFile, readdir, writeFile } from "node:fs/promises";
 import { dirname, join, resolve } from "node:path";
 import { fileURLToPath, pathToFileURL } from "node:url";
 import * as esbuild from "esbuild";
+import { stampSite } from "./site/stamp.mjs";
 
 const here = dirname(fileURLToPath(import.meta.url));
 const [coreDir, siteDir] = process.argv.slice(2).map((path) => resolve(path));
@@ -68,15 +68,9 @@ await esbuild.build({
   plugins: [pageData],
   logLevel: "warning",
 });
-// The service worker caches the site as it is now, under a version that
-// changes with any of its files.
-const siteFiles = ["index.html", "app.js", "style.css", "vorlanex.js", "webusb.js", "worker.js", "vorlanex-core.js", "vorlanex-core.wasm"];
-const hash = createHash("sha256");
-for (const name of siteFiles) hash.update(await readFile(join(siteDir, name)));
-const worker = (await readFile(join(here, "src", "sw.js"), "utf8"))
-  .replace("__VORLANEX_VERSION__", `vorlanex-${hash.digest("hex").slice(0, 16)}`)
-  .replace("__VORLANEX_FILES__", JSON.stringify(["./", ...siteFiles]));
-await writeFile(join(siteDir, "sw.js"), worker);
+// The manifest, the icons and the service worker, whose version changes
+// with any file of the site.
+const version = await stampSite(siteDir);
 
 const keyNames = tables.keys.flatMap((key) => key.names).length;
-console.log(`web: ${siteDir} (${tables.keywords.length} keywords, ${keyNames} key names, ${Object.keys(examples).length} examples)`);
+console.log(`web: ${siteDir} version ${version} (${tables.keywords.length} keywords, ${keyNames} key names, ${Object.keys(examples).length} examples)`);
