@@ -10,6 +10,8 @@ import { dirname, join, resolve } from "node:path";
 import { fileURLToPath, pathToFileURL } from "node:url";
 import * as esbuild from "esbuild";
 import { stampSite } from "./site/stamp.mjs";
+import { readKeywords } from "./site/keywords.mjs";
+import { execFileSync } from "node:child_process";
 
 const here = dirname(fileURLToPath(import.meta.url));
 const [coreDir, siteDir] = process.argv.slice(2).map((path) => resolve(path));
@@ -42,6 +44,10 @@ for (const name of (await readdir(examplesDir)).filter((n) => n.endsWith(".conf"
   examples[name] = await readFile(join(examplesDir, name), "utf8");
 }
 
+// The keywords' words, from the manual's source, and the manual itself.
+const keywords = await readKeywords(join(here, "..", "doc", "keywords.json"));
+await writeFile(join(siteDir, "manual.html"), execFileSync("python3", [join(here, "..", "doc", "manual_html.py")]));
+
 // vorlanex:tables and vorlanex:examples are the data above (tables.json,
 // beside the tool, shows what the page got); the tool's module stays a file
 // of its own beside app.js.
@@ -50,7 +56,7 @@ const pageData = {
   setup(build) {
     build.onResolve({ filter: /^vorlanex:/ }, (args) => ({ path: args.path, namespace: "vorlanex" }));
     build.onLoad({ filter: /.*/, namespace: "vorlanex" }, (args) => ({
-      contents: JSON.stringify(args.path === "vorlanex:tables" ? tables : examples),
+      contents: JSON.stringify({ "vorlanex:tables": tables, "vorlanex:keywords": keywords }[args.path] ?? examples),
       loader: "json",
     }));
     build.onResolve({ filter: /^\.\/vorlanex\.js$/ }, (args) => ({ path: args.path, external: true }));

@@ -26,8 +26,10 @@ import { UpdateFlow } from "./update.js";
 import { workOffline } from "./install.js";
 import { fillCheatSheet } from "./print.js";
 import { wireSharing } from "./share.js";
+import { fillReference, typingHelp } from "./help.js";
 import tables from "vorlanex:tables";
 import examples from "vorlanex:examples";
+import keywords from "vorlanex:keywords";
 
 const kCheckDelayMs = 300;
 const kRememberDelayMs = 500;
@@ -286,6 +288,7 @@ const view = new EditorView({
       highlightSelectionMatches(),
       vorlanexLanguage(tables),
       vorlanexHighlighting,
+      typingHelp(tables, keywords),
       lintGutter(),
       linter(check, { delay: kCheckDelayMs }),
       // Tab indents; Escape, then Tab, leaves the editor (CodeMirror's own
@@ -781,6 +784,7 @@ function wire_controls() {
   });
   $("download-image").addEventListener("click", download_image);
   $("print").addEventListener("click", () => window.print());
+  fillReference($("reference-keywords"), keywords);
   window.addEventListener("beforeprint", fill_cheat_sheet);
   $("render").addEventListener("click", show_image_as_text);
   wireTabs(document.querySelector(".tabs"), (name) => {

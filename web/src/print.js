@@ -26,14 +26,17 @@ export function fillCheatSheet(keyboard, sheet, { bindings, lineText, fileName, 
   list.className = "print-slots";
   const slots = bindings.filter((binding) => binding.code >= tables.slots.first).sort((a, b) => a.code - b.code);
   for (const slot of slots) {
+    // A slot's commands stay in one column with it.
+    const entry = document.createElement("div");
     const term = document.createElement("dt");
     term.textContent = named.has(slot.code) ? `${named.get(slot.code)} (${codeText(slot.code)})` : codeText(slot.code);
-    list.append(term);
+    entry.append(term);
     for (const number of slot.lines) {
       const command = document.createElement("dd");
       command.textContent = statementOf(lineText(number));
-      list.append(command);
+      entry.append(command);
     }
+    list.append(entry);
   }
   const none = document.createElement("p");
   none.textContent = "The text binds no slot.";

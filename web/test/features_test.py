@@ -28,7 +28,9 @@ import urllib.request
 
 from selenium import webdriver
 from selenium.webdriver.chromium.remote_connection import ChromiumRemoteConnection
+from selenium.webdriver.common.action_chains import ActionChains
 from selenium.webdriver.common.by import By
+from selenium.webdriver.common.keys import Keys
 from selenium.webdriver.support.ui import WebDriverWait
 
 sys.path.insert(0, os.path.dirname(__file__))
@@ -102,6 +104,7 @@ class Features(unittest.TestCase):
         if os.geteuid() == 0:
             options.add_argument("--no-sandbox")  # Chromium refuses to run as root otherwise
         connection = ChromiumRemoteConnection(f"http://127.0.0.1:{driver_port}", "goog", "chrome")
+        options.set_capability("goog:loggingPrefs", {"browser": "ALL"})
         driver = webdriver.Remote(command_executor=connection, options=options)
         driver.set_script_timeout(TIMEOUT)
         cls.drivers.append(driver)
@@ -313,6 +316,40 @@ class Features(unittest.TestCase):
         finally:
             self.cdp(self.driver, "Emulation.setEmulatedMedia", {"media": ""})
         self.assertFalse(self.driver.find_element(By.ID, "print-sheet").is_displayed())
+
+    def test_5_completion_hover_and_the_reference_help_where_one_types(self):
+        self.open_page()
+        self.load("FIRE = RUNSTOP\nF1: sleep 1s\n")
+        editor = self.driver.find_element(By.CSS_SELECTOR, ".cm-content")
+        editor.click()
+        ActionChains(self.driver).key_down(Keys.CONTROL).send_keys(Keys.END).key_up(Keys.CONTROL).perform()
+        for typed, label, detail in (("RUNS", "RUNSTOP", "RUN STOP"), ("sle", "sleep", "duration"), ("FI", "FIRE", "defined in the text")):
+            with self.subTest(typed=typed):
+                editor.send_keys(typed)
+                options = self.wait(lambda d: d.execute_script(
+                    "return [...document.querySelectorAll('.cm-tooltip-autocomplete li')]"
+                    ".map(li => li.textContent)") or None)
+                self.assertIn(label + detail, options)
+                if typed == "RUNS":
+                    self.screenshot("completion.png")
+                editor.send_keys(Keys.ESCAPE, Keys.BACK_SPACE * len(typed))
+        # Resting on a keyword shows its arguments, its words and an example.
+        sleep = self.driver.find_element(By.XPATH, "//div[contains(@class,'cm-line')]//span[text()='sleep']")
+        ActionChains(self.driver).move_to_element(sleep).perform()
+        help_box = self.wait(lambda d: d.find_element(By.CSS_SELECTOR, ".cm-tooltip-hover .keyword-help"))
+        self.assertEqual(help_box.find_element(By.CSS_SELECTOR, ".signature").text, "sleep duration")
+        self.assertIn("units ms, s, m, h and d", help_box.text)
+        self.assertIn("Example: sleep 1m30s", help_box.text)
+        self.screenshot("hover.png")
+        # The Reference tab: the same words, and the manual beside the page.
+        self.driver.find_element(By.CSS_SELECTOR, "[data-tab=reference]").click()
+        reference = self.driver.find_element(By.ID, "tab-reference")
+        self.assertIn("sleep duration", reference.text)
+        manual = reference.find_element(By.LINK_TEXT, "The full manual").get_attribute("href")
+        with urllib.request.urlopen(manual, timeout=TIMEOUT) as response:
+            page = response.read().decode()
+        self.assertIn("<h1>vorlanex(1)</h1>", page)
+        self.assertIn("<b>sleep</b> <i>duration</i>", page)
 
 
 if __name__ == "__main__":
