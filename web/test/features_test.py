@@ -104,7 +104,6 @@ class Features(unittest.TestCase):
         if os.geteuid() == 0:
             options.add_argument("--no-sandbox")  # Chromium refuses to run as root otherwise
         connection = ChromiumRemoteConnection(f"http://127.0.0.1:{driver_port}", "goog", "chrome")
-        options.set_capability("goog:loggingPrefs", {"browser": "ALL"})
         driver = webdriver.Remote(command_executor=connection, options=options)
         driver.set_script_timeout(TIMEOUT)
         cls.drivers.append(driver)
@@ -272,7 +271,8 @@ class Features(unittest.TestCase):
         self.open_page(fresh, link)
         self.wait(lambda d: d.execute_script("return window.vorlanexPage.text()") == text, fresh)
         self.assertEqual(fresh.execute_script("return location.hash"), "")
-        self.assertNotIn(True, [fresh.execute_script("return !!window.vorlanexPage.lastRun")])
+        # Nothing ran on a controller: the page's runs leave lastRun.
+        self.assertIsNone(fresh.execute_script("return window.vorlanexPage.lastRun ?? null"))
 
         # Over unsaved text, the link asks first; keeping the text keeps it.
         fresh.execute_script("window.vorlanexPage.load('F3: type mine\\n')")
