@@ -6,7 +6,7 @@ never; a share link that opens the same text in a fresh browser profile,
 asking first when the editor holds unsaved text; the printed cheat sheet
 (screenshot in build-web/test/print.png).
 
-    /usr/bin/python3 web/test/features_test.py [SITE_DIR] [NATIVE_TOOL]
+    /usr/bin/python3 web/test/features_test.py [SITE_DIR]
 
 The web server, chromedriver and the browsers each run in a process group
 of their own, ended when the test ends, whatever happens.
