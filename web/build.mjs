@@ -5,11 +5,13 @@
 // tables are asked of the tool itself, the examples are read from examples/,
 // and both are bundled into app.js with CodeMirror.
 
-import { createHash } from "node:crypto";
 import { copyFile, mkdir, readFile, readdir, writeFile } from "node:fs/promises";
 import { dirname, join, resolve } from "node:path";
 import { fileURLToPath, pathToFileURL } from "node:url";
 import * as esbuild from "esbuild";
+import { stampSite } from "./site/stamp.mjs";
+import { readKeywords } from "./site/keywords.mjs";
+import { execFileSync } from "node:child_process";
 
 const here = dirname(fileURLToPath(import.meta.url));
 const [coreDir, siteDir] = process.argv.slice(2).map((path) => resolve(path));
@@ -42,6 +44,10 @@ for (const name of (await readdir(examplesDir)).filter((n) => n.endsWith(".conf"
   examples[name] = await readFile(join(examplesDir, name), "utf8");
 }
 
+// The keywords' words, from the manual's source, and the manual itself.
+const keywords = await readKeywords(join(here, "..", "doc", "keywords.json"));
+await writeFile(join(siteDir, "manual.html"), execFileSync("python3", [join(here, "..", "doc", "manual_html.py")]));
+
 // vorlanex:tables and vorlanex:examples are the data above (tables.json,
 // beside the tool, shows what the page got); the tool's module stays a file
 // of its own beside app.js.
@@ -50,7 +56,7 @@ const pageData = {
   setup(build) {
     build.onResolve({ filter: /^vorlanex:/ }, (args) => ({ path: args.path, namespace: "vorlanex" }));
     build.onLoad({ filter: /.*/, namespace: "vorlanex" }, (args) => ({
-      contents: JSON.stringify(args.path === "vorlanex:tables" ? tables : examples),
+      contents: JSON.stringify({ "vorlanex:tables": tables, "vorlanex:keywords": keywords }[args.path] ?? examples),
       loader: "json",
     }));
     build.onResolve({ filter: /^\.\/vorlanex\.js$/ }, (args) => ({ path: args.path, external: true }));
@@ -68,15 +74,9 @@ await esbuild.build({
   plugins: [pageData],
   logLevel: "warning",
 });
-// The service worker caches the site as it is now, under a version that
-// changes with any of its files.
-const siteFiles = ["index.html", "app.js", "style.css", "vorlanex.js", "webusb.js", "worker.js", "vorlanex-core.js", "vorlanex-core.wasm"];
-const hash = createHash("sha256");
-for (const name of siteFiles) hash.update(await readFile(join(siteDir, name)));
-const worker = (await readFile(join(here, "src", "sw.js"), "utf8"))
-  .replace("__VORLANEX_VERSION__", `vorlanex-${hash.digest("hex").slice(0, 16)}`)
-  .replace("__VORLANEX_FILES__", JSON.stringify(["./", ...siteFiles]));
-await writeFile(join(siteDir, "sw.js"), worker);
+// The manifest, the icons and the service worker, whose version changes
+// with any file of the site.
+const version = await stampSite(siteDir);
 
 const keyNames = tables.keys.flatMap((key) => key.names).length;
-console.log(`web: ${siteDir} (${tables.keywords.length} keywords, ${keyNames} key names, ${Object.keys(examples).length} examples)`);
+console.log(`web: ${siteDir} version ${version} (${tables.keywords.length} keywords, ${keyNames} key names, ${Object.keys(examples).length} examples)`);

@@ -23,8 +23,13 @@ import { ask } from "./ask.js";
 import { connect, deviceSupport, faceIds, grantBootloader, grantedDevices, namesBootloader, watchDevices } from "./device.js";
 import { vorlanexHighlighting, vorlanexLanguage } from "./highlight.js";
 import { UpdateFlow } from "./update.js";
+import { workOffline } from "./install.js";
+import { fillCheatSheet } from "./print.js";
+import { wireSharing } from "./share.js";
+import { fillReference, typingHelp } from "./help.js";
 import tables from "vorlanex:tables";
 import examples from "vorlanex:examples";
+import keywords from "vorlanex:keywords";
 
 const kCheckDelayMs = 300;
 const kRememberDelayMs = 500;
@@ -212,6 +217,7 @@ async function check(view) {
   const messages = problems_of(analysis);
   show_problems(messages);
   keyboard.show(analysis.bindings, (number) => doc.line(number).text);
+  page.bindings = analysis.bindings;
   if (analysis.image) {
     await show_image({ ok: true, bytes: analysis.image });
   } else {
@@ -286,6 +292,7 @@ const view = new EditorView({
       highlightSelectionMatches(),
       vorlanexLanguage(tables),
       vorlanexHighlighting,
+      typingHelp(tables, keywords),
       lintGutter(),
       linter(check, { delay: kCheckDelayMs }),
       // Tab indents; Escape, then Tab, leaves the editor (CodeMirror's own
@@ -784,6 +791,9 @@ function wire_controls() {
     remember();
   });
   $("download-image").addEventListener("click", download_image);
+  $("print").addEventListener("click", () => window.print());
+  fillReference($("reference-keywords"), keywords);
+  window.addEventListener("beforeprint", fill_cheat_sheet);
   $("render").addEventListener("click", show_image_as_text);
   wireTabs(document.querySelector(".tabs"), (name) => {
     select_tab(name);
@@ -797,6 +807,18 @@ function wire_controls() {
   wire_dropping();
   wire_device_controls();
 }
+
+// The bindings of the last check, as the keyboard shows them.
+function fill_cheat_sheet() {
+  const doc = view.state.doc;
+  fillCheatSheet($("keyboard"), $("print-sheet"), {
+    bindings: page.bindings ?? [],
+    lineText: (number) => (number <= doc.lines ? doc.line(number).text : ""),
+    fileName,
+    tables,
+  });
+}
+page.fillCheatSheet = fill_cheat_sheet;
 
 function wire_dropping() {
   const overlay = $("drop");
@@ -820,14 +842,8 @@ function wire_dropping() {
   });
 }
 
-// Served over http(s), the page keeps working offline once loaded.
-function work_offline() {
-  if (!("serviceWorker" in navigator) || !/^https?:$/.test(location.protocol)) return;
-  navigator.serviceWorker.register("sw.js").catch((error) => console.warn("no offline use:", error));
-}
-
 async function start() {
-  work_offline();
+  workOffline($("new-version"));
   wire_controls();
   show_device_support();
   const kept = remembered();
@@ -836,6 +852,8 @@ async function start() {
   // What the page starts with is kept already, or an example.
   clearTimeout(rememberTimer);
   rememberTimer = null;
+  page.sharing = { text, unsaved, ask, toast, load: (content, name) => set_text(content, name, { saved: false }) };
+  page.shareOpened = wireSharing($("copy-link"), page.sharing);
 
   page.vx = await createPageTool(tables);
   timings.ready = performance.now();

@@ -7,9 +7,9 @@ export function codeText(code) {
   return `$${code.toString(16).toUpperCase().padStart(2, "0")}`;
 }
 
-// The statement of a binding's line: what follows the key prefix, without
-// its comment.
-function statementOf(line) {
+/// The statement of a binding's line: what follows the key prefix, without
+/// its comment.
+export function statementOf(line) {
   const colon = line.indexOf(":");
   return line.slice(colon + 1).split("#")[0].trim();
 }

@@ -84,3 +84,13 @@ test("an image is told from a text by its bytes, whatever its name", async () =>
   assert.ok(!isBinary(new TextEncoder().encode("F1: type grüße · ключ\n")));
   assert.ok(isBinary(new Uint8Array([0x46, 0x31, 0x00])));
 });
+
+test("the keywords' help covers each keyword of the tool once, and each example is one the tool takes", async () => {
+  const { readKeywords } = await import("../site/keywords.mjs");
+  const keywords = await readKeywords(join(root, "doc", "keywords.json"));
+  const described = keywords.flatMap((group) => group.keywords.flat());
+  assert.deepEqual([...described].sort(), [...tables.keywords].sort());
+  for (const group of keywords) {
+    assert.deepEqual(vx.check(`F1: ${group.example}\n`), [], group.example);
+  }
+});
