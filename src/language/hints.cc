@@ -64,10 +64,11 @@ std::vector<std::string_view> known_synonym(std::string_view word,
     return {};
 }
 
-bool did_you_mean(std::vector<std::string_view> names, Messages& messages) {
+bool did_you_mean(std::string_view word, std::vector<std::string_view> names,
+                  Messages& messages) {
     if (names.empty()) return false;
     if (names.size() > kMostOffered) names.resize(kMostOffered);
-    messages.hint("did you mean " + alternatives(names) + "?");
+    messages.suggest("did you mean " + alternatives(names) + "?", word, names);
     return true;
 }
 
@@ -105,7 +106,7 @@ std::string primary_keywords() {
 
 void hint_key_name(std::string_view word, Messages& messages) {
     if (starts_like_a_number(word)) return;
-    if (!did_you_mean(key_names_near(word), messages))
+    if (!did_you_mean(word, key_names_near(word), messages))
         messages.hint("'vorlanex --keys' lists the key names");
 }
 
@@ -113,7 +114,7 @@ void hint_keyword(std::string_view word, Messages& messages) {
     if (word.empty()) return;
     std::vector<std::string_view> names = known_synonym(word, kKeywordSynonyms);
     if (names.empty()) names = nearest_names(word, all_keywords());
-    if (!did_you_mean(names, messages)) messages.hint("the keywords are " + primary_keywords());
+    if (!did_you_mean(word, names, messages)) messages.hint("the keywords are " + primary_keywords());
 }
 
 void hint_port(std::string_view word, Messages& messages) {

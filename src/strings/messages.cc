@@ -29,11 +29,18 @@ const char* severity_name(Severity severity) {
 
 void Messages::add(std::string text) {
     const Severity severity = severity_of(text);
-    list_.push_back(Message{line_, std::move(text), severity});
+    list_.push_back(Message{line_, std::move(text), severity, {}, {}});
 }
 
 void Messages::hint(std::string_view what) {
-    list_.push_back(Message{line_, "hint: " + std::string(what), Severity::Hint});
+    list_.push_back(Message{line_, "hint: " + std::string(what), Severity::Hint, {}, {}});
+}
+
+void Messages::suggest(std::string_view what, std::string_view word,
+                       const std::vector<std::string_view>& replacements) {
+    hint(what);
+    list_.back().word = std::string(word);
+    list_.back().replacements.assign(replacements.begin(), replacements.end());
 }
 
 void Messages::note_at_line(std::string_view what) {

@@ -31,6 +31,10 @@ struct Message {
     int line = 0;  ///< the line of the input it belongs to; 0 when none
     std::string text;
     Severity severity = Severity::Info;
+    /// A "did you mean" hint's word as the input has it, and the names it
+    /// offers in its place: what an editor offers as a quick fix.
+    std::string word;
+    std::vector<std::string> replacements;
 };
 
 class Messages {
@@ -43,6 +47,9 @@ class Messages {
     bool fail_at_line(std::string_view what);
     /// Adds "hint: WHAT".
     void hint(std::string_view what);
+    /// Adds "hint: WHAT", which offers `replacements` for `word`.
+    void suggest(std::string_view what, std::string_view word,
+                 const std::vector<std::string_view>& replacements);
     /// Adds "hint: line N: WHAT" for the current line ("hint: WHAT" outside
     /// any line): a note on a statement that reads, but hardly as meant.
     void note_at_line(std::string_view what);

@@ -21,13 +21,24 @@ namespace vorlanex {
 
 namespace {
 
-// One JSON object a line: {"line":N,"severity":"...","text":"..."}.
+// One JSON object a line: {"line":N,"severity":"...","text":"..."}, and
+// for a "did you mean" its "word" and the "replacements" it offers.
 std::string json_lines(const Messages& messages) {
     std::string out;
     for (const Message& message : messages.list()) {
         out += format("{\"line\":%d,\"severity\":\"%s\",\"text\":", message.line,
                       severity_name(message.severity));
         append_json_string(out, message.text);
+        if (!message.replacements.empty()) {
+            out += ",\"word\":";
+            append_json_string(out, message.word);
+            out += ",\"replacements\":[";
+            for (const std::string& name : message.replacements) {
+                if (out.back() != '[') out += ',';
+                append_json_string(out, name);
+            }
+            out += ']';
+        }
         out += "}\n";
     }
     return out;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "parse_helpers.h"
 
@@ -164,6 +165,35 @@ INSTANTIATE_TEST_SUITE_P(
                       HintCase{"set port a bits 0-7 $05\n0 type a b c\n", "", ""},
                       HintCase{"$01: press ONE\nLOCKED: type x\n", "", ""},
                       HintCase{"set a3 to 1\nswap A B\nsleep 2s\n", "", ""}));
+
+// A "did you mean" carries the word and the names it offers as data, which
+// the page's editor turns into quick fixes.
+TEST(Advice, ADidYouMeanOffersItsNamesForTheWord) {
+    const struct {
+        const char* text;
+        const char* word;
+        std::vector<std::string> replacements;
+    } cases[] = {
+        {"RUNSTOPP: type x\n", "RUNSTOPP", {"RUNSTOP"}},
+        {"F1: slep 2s\n", "slep", {"sleep"}},
+        {"F1: wait 2s\n", "wait", {"sleep"}},
+    };
+    for (const auto& c : cases) {
+        const std::string text = c.text;
+        InputStream in({reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
+        Config config;
+        Definitions definitions;
+        Messages messages;
+        Config_parse(config, in, definitions, messages, false);
+        std::vector<const Message*> offers;
+        for (const Message& message : messages.list())
+            if (!message.replacements.empty()) offers.push_back(&message);
+        ASSERT_EQ(offers.size(), 1u) << c.text;
+        EXPECT_EQ(offers[0]->word, c.word);
+        EXPECT_EQ(offers[0]->replacements, c.replacements);
+        EXPECT_EQ(offers[0]->severity, Severity::Hint);
+    }
+}
 
 }  // namespace
 }  // namespace vorlanex

@@ -170,8 +170,24 @@ function diagnostics_of(messages, doc) {
   return messages.map((message) => {
     const number = Math.min(Math.max(message.line, 1), doc.lines);
     const line = doc.line(number);
-    return { from: line.from, to: line.to, severity: editor_severity(message.severity), message: message.text };
+    const diagnostic = { from: line.from, to: line.to, severity: editor_severity(message.severity), message: message.text };
+    const actions = quick_fixes(message, line);
+    return actions.length ? { ...diagnostic, actions } : diagnostic;
   });
+}
+
+// A "did you mean" offers each of its names in place of the word, where the
+// word stands on its line (in any case, as the language reads it).
+function quick_fixes(message, line) {
+  if (!message.replacements?.length || !message.word) return [];
+  const at = line.text.toLowerCase().indexOf(message.word.toLowerCase());
+  if (at < 0) return [];
+  const from = line.from + at;
+  const to = from + message.word.length;
+  return message.replacements.map((name) => ({
+    name: `Use ${name}`,
+    apply: (editor) => editor.dispatch({ changes: { from, to, insert: name } }),
+  }));
 }
 
 // A line of the tool's standard error as a problem: its weight is in its

@@ -116,6 +116,12 @@ test("check gives each message's severity as data, the grammar's capitalised War
   }
 });
 
+test("a did-you-mean hint names its word and what to put there, for the editor's quick fix", () => {
+  const offers = vx.check("RUNSTOPP: type x\n").filter((m) => m.replacements);
+  assert.deepEqual(offers.map(({ severity, word, replacements }) => ({ severity, word, replacements })),
+    [{ severity: "hint", word: "RUNSTOPP", replacements: ["RUNSTOP"] }]);
+});
+
 test("the editor highlights every duration the grammar reads as a number", () => {
   const { streamParser } = vorlanexLanguage(vx.tables());
   const style_of = (word) => {
