@@ -2,7 +2,6 @@
 #include <cstdio>
 #include <string>
 
-#include "device/attached.h"
 #include "device/configuration.h"
 #include "device/controller_image.h"
 #include "device/devices.h"
