@@ -89,6 +89,44 @@ def native(*args, cwd=None):
     return subprocess.run([NATIVE, *args], cwd=cwd, capture_output=True, check=True, timeout=TIMEOUT)
 
 
+def serve(directory, groups):
+    """A web server for the folder on a free port of 127.0.0.1, in a process
+    group of its own that joins `groups`; the server and its origin."""
+    port = free_port()
+    server = subprocess.Popen(
+        [sys.executable, "-m", "http.server", "--bind", "127.0.0.1", str(port), "--directory", directory],
+        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True)
+    groups.append(server)
+    wait_for_port(port, server, "the web server")
+    return server, f"http://127.0.0.1:{port}"
+
+
+def start_chromium(groups, arguments=(), prefs=None):
+    """Headless Chromium through a chromedriver of its own (in a process group
+    of its own that joins `groups`), with the flags every page test needs and
+    `arguments`. File inputs take this machine's paths as they are."""
+    driver_port = free_port()
+    chromedriver = subprocess.Popen(
+        [shutil.which("chromedriver") or "/usr/bin/chromedriver", f"--port={driver_port}"],
+        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True)
+    groups.append(chromedriver)
+    wait_for_port(driver_port, chromedriver, "chromedriver")
+    options = webdriver.ChromeOptions()
+    options.binary_location = shutil.which("chromium") or "/usr/bin/chromium"
+    for argument in ("--headless=new", "--disable-gpu", "--no-first-run", "--disable-dev-shm-usage", *arguments):
+        options.add_argument(argument)
+    if os.geteuid() == 0:
+        options.add_argument("--no-sandbox")  # Chromium refuses to run as root otherwise
+    if prefs:
+        options.add_experimental_option("prefs", prefs)
+    # chromedriver's own connection, which knows the DevTools commands.
+    connection = ChromiumRemoteConnection(f"http://127.0.0.1:{driver_port}", "goog", "chrome")
+    driver = webdriver.Remote(command_executor=connection, options=options)
+    driver.file_detector = UselessFileDetector()
+    driver.set_script_timeout(TIMEOUT)
+    return driver
+
+
 class Page(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
@@ -102,38 +140,12 @@ class Page(unittest.TestCase):
 
     @classmethod
     def start(cls):
-        port = free_port()
-        server = subprocess.Popen(
-            [sys.executable, "-m", "http.server", "--bind", "127.0.0.1", str(port), "--directory", SITE],
-            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True)
-        cls.groups.append(server)
-        cls.server = server
-        wait_for_port(port, server, "the web server")
-        cls.url = f"http://127.0.0.1:{port}/"
-
-        driver_port = free_port()
-        chromedriver = subprocess.Popen(
-            [shutil.which("chromedriver") or "/usr/bin/chromedriver", f"--port={driver_port}"],
-            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True)
-        cls.groups.append(chromedriver)
-        wait_for_port(driver_port, chromedriver, "chromedriver")
-
-        options = webdriver.ChromeOptions()
-        options.binary_location = shutil.which("chromium") or "/usr/bin/chromium"
-        for argument in ("--headless=new", "--disable-gpu", "--window-size=1280,860",
-                         "--no-first-run", "--disable-dev-shm-usage"):
-            options.add_argument(argument)
-        if os.geteuid() == 0:
-            options.add_argument("--no-sandbox")  # Chromium refuses to run as root otherwise
-        options.add_experimental_option("prefs", {
+        cls.server, origin = serve(SITE, cls.groups)
+        cls.url = f"{origin}/"
+        cls.driver = start_chromium(cls.groups, ["--window-size=1280,860"], prefs={
             "download.default_directory": cls.downloads,
             "download.prompt_for_download": False,
         })
-        # chromedriver's own connection, which knows the DevTools commands.
-        connection = ChromiumRemoteConnection(f"http://127.0.0.1:{driver_port}", "goog", "chrome")
-        cls.driver = webdriver.Remote(command_executor=connection, options=options)
-        # The browser runs here: file inputs take our paths as they are.
-        cls.driver.file_detector = UselessFileDetector()
         cls.cdp("Browser.setDownloadBehavior", {"behavior": "allow", "downloadPath": cls.downloads})
 
     @classmethod

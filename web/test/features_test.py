@@ -26,15 +26,13 @@ import tempfile
 import unittest
 import urllib.request
 
-from selenium import webdriver
-from selenium.webdriver.chromium.remote_connection import ChromiumRemoteConnection
 from selenium.webdriver.common.action_chains import ActionChains
 from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
 from selenium.webdriver.support.ui import WebDriverWait
 
 sys.path.insert(0, os.path.dirname(__file__))
-from browser_test import end_group, free_port, wait_for_port  # noqa: E402
+from browser_test import end_group, serve, start_chromium  # noqa: E402
 
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
 SITE = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else os.path.join(ROOT, "build-web"))
@@ -75,13 +73,8 @@ class Features(unittest.TestCase):
             # A copy of the site that the install test may rebuild.
             cls.site = os.path.join(cls.scratch, "site")
             shutil.copytree(SITE, cls.site, ignore=shutil.ignore_patterns("test"))
-            port = free_port()
-            server = subprocess.Popen(
-                [sys.executable, "-m", "http.server", "--bind", "127.0.0.1", str(port), "--directory", cls.site],
-                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True)
-            cls.groups.append(server)
-            wait_for_port(port, server, "the web server")
-            cls.url = f"http://127.0.0.1:{port}/"
+            _, origin = serve(cls.site, cls.groups)
+            cls.url = f"{origin}/"
             cls.driver = cls.browser("profile")
         except BaseException:
             cls.tearDownClass()
@@ -90,21 +83,8 @@ class Features(unittest.TestCase):
     @classmethod
     def browser(cls, profile):
         """A Chromium of its own profile folder, through a chromedriver of its own."""
-        driver_port = free_port()
-        chromedriver = subprocess.Popen(
-            [shutil.which("chromedriver") or "/usr/bin/chromedriver", f"--port={driver_port}"],
-            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True)
-        cls.groups.append(chromedriver)
-        wait_for_port(driver_port, chromedriver, "chromedriver")
-        options = webdriver.ChromeOptions()
-        options.binary_location = shutil.which("chromium") or "/usr/bin/chromium"
-        for argument in ("--headless=new", "--disable-gpu", "--window-size=1280,800", "--no-first-run",
-                         "--disable-dev-shm-usage", f"--user-data-dir={os.path.join(cls.scratch, profile)}"):
-            options.add_argument(argument)
-        if os.geteuid() == 0:
-            options.add_argument("--no-sandbox")  # Chromium refuses to run as root otherwise
-        connection = ChromiumRemoteConnection(f"http://127.0.0.1:{driver_port}", "goog", "chrome")
-        driver = webdriver.Remote(command_executor=connection, options=options)
+        driver = start_chromium(cls.groups, [
+            "--window-size=1280,800", f"--user-data-dir={os.path.join(cls.scratch, profile)}"])
         driver.set_script_timeout(TIMEOUT)
         cls.drivers.append(driver)
         return driver

@@ -24,16 +24,13 @@ import sys
 import tempfile
 import unittest
 
-from selenium import webdriver
-from selenium.webdriver.chromium.remote_connection import ChromiumRemoteConnection
 from selenium.webdriver.common.action_chains import ActionChains
 from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
-from selenium.webdriver.remote.file_detector import UselessFileDetector
 from selenium.webdriver.support.ui import WebDriverWait
 
 sys.path.insert(0, os.path.dirname(__file__))
-from browser_test import end_group, free_port, wait_for_port  # noqa: E402
+from browser_test import end_group, serve, start_chromium  # noqa: E402
 
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
 SITE = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else os.path.join(ROOT, "build-web"))
@@ -107,32 +104,10 @@ class Page(unittest.TestCase):
         os.makedirs(served)
         for copy in ("a", "b"):
             os.symlink(SITE, os.path.join(served, copy))
-        port = free_port()
-        server = subprocess.Popen(
-            [sys.executable, "-m", "http.server", "--bind", "127.0.0.1", str(port), "--directory", served],
-            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True)
-        cls.groups.append(server)
-        wait_for_port(port, server, "the web server")
-        cls.origin = f"http://127.0.0.1:{port}"
+        _, cls.origin = serve(served, cls.groups)
         cls.url = f"{cls.origin}/a/"
-
-        driver_port = free_port()
-        chromedriver = subprocess.Popen(
-            [shutil.which("chromedriver") or "/usr/bin/chromedriver", f"--port={driver_port}"],
-            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True)
-        cls.groups.append(chromedriver)
-        wait_for_port(driver_port, chromedriver, "chromedriver")
-        options = webdriver.ChromeOptions()
-        options.binary_location = shutil.which("chromium") or "/usr/bin/chromium"
-        for argument in ("--headless=new", "--disable-gpu", "--window-size=1280,800",
-                         "--no-first-run", "--disable-dev-shm-usage",
-                         f"--user-data-dir={os.path.join(cls.scratch, 'profile')}"):
-            options.add_argument(argument)
-        if os.geteuid() == 0:
-            options.add_argument("--no-sandbox")  # Chromium refuses to run as root otherwise
-        connection = ChromiumRemoteConnection(f"http://127.0.0.1:{driver_port}", "goog", "chrome")
-        cls.driver = webdriver.Remote(command_executor=connection, options=options)
-        cls.driver.file_detector = UselessFileDetector()
+        cls.driver = start_chromium(cls.groups, [
+            "--window-size=1280,800", f"--user-data-dir={os.path.join(cls.scratch, 'profile')}"])
         cls.driver.set_script_timeout(TIMEOUT)
         cls.downloads = os.path.join(cls.scratch, "downloads")
         os.makedirs(cls.downloads)
