@@ -6,6 +6,7 @@
 
 #include "config/image.h"
 #include "language/load.h"
+#include "support/definition_texts.h"
 #include "strings/messages.h"
 
 namespace vorlanex {
@@ -75,25 +76,6 @@ bool parse_text(const std::string& text) {
     return Config_load(config, {bytes, text.size()}, definitions, messages, false);
 }
 
-// N chained definitions, K0 = K1 to K(N-1) = F1, and N lines that use the
-// head of the chain as their key.
-std::string chained_keys(int lines) {
-    std::string text;
-    for (int i = 0; i + 1 < lines; ++i) text += format("K%d = K%d\n", i, i + 1);
-    text += format("K%d = F1\n", lines - 1);
-    for (int i = 0; i < lines; ++i) text += "K0: requires 1\n";
-    return text;
-}
-
-// A symbol of 16 384 words, doubled up from one, and lines that use it; the
-// text is refused once its lines have spent what its length allows.
-std::string fan_out(int lines) {
-    std::string text = "W0 = x\n";
-    for (int i = 1; i <= 14; ++i) text += format("W%d = W%d W%d\n", i, i - 1, i - 1);
-    for (int i = 0; i < lines; ++i) text += "set a1 1 W14\n";
-    return text;
-}
-
 void run_parse(benchmark::State& state, const std::string& text, bool accepted) {
     for (auto _ : state) {
         if (parse_text(text) != accepted) {
@@ -106,7 +88,7 @@ void run_parse(benchmark::State& state, const std::string& text, bool accepted) 
 }
 
 void BM_ChainedDefinitionsAsKeys(benchmark::State& state) {
-    run_parse(state, chained_keys(static_cast<int>(state.range(0))), true);
+    run_parse(state, testing::chained_keys(static_cast<int>(state.range(0))), true);
 }
 BENCHMARK(BM_ChainedDefinitionsAsKeys)
     ->Arg(1000)
@@ -116,7 +98,7 @@ BENCHMARK(BM_ChainedDefinitionsAsKeys)
     ->Complexity(benchmark::oN);
 
 void BM_SymbolFanningOut(benchmark::State& state) {
-    run_parse(state, fan_out(static_cast<int>(state.range(0))), false);
+    run_parse(state, testing::fan_out(static_cast<int>(state.range(0))), false);
 }
 BENCHMARK(BM_SymbolFanningOut)
     ->Arg(1000)

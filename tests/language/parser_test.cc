@@ -6,7 +6,7 @@
 
 #include "language/expansion.h"
 #include "parse_helpers.h"
-#include "strings/messages.h"
+#include "support/definition_texts.h"
 
 namespace vorlanex {
 namespace {
@@ -141,24 +141,9 @@ struct WorkCase {
     int last_line;  ///< of the last message; 0 when none
 };
 
-std::string chain_used_as_key(int n) {
-    std::string text;
-    for (int i = 0; i + 1 < n; ++i) text += format("K%d = K%d\n", i, i + 1);
-    text += format("K%d = F1\n", n - 1);
-    for (int i = 0; i < n; ++i) text += "K0: requires 1\n";
-    return text;
-}
-
-std::string fan_out_used(int n) {
-    std::string text = "W0 = x\n";
-    for (int i = 1; i <= 14; ++i) text += format("W%d = W%d W%d\n", i, i - 1, i - 1);
-    for (int i = 0; i < n; ++i) text += "set a1 1 W14\n";
-    return text;
-}
-
 TEST(Parser, DefinitionsCostWorkThatGrowsWithTheText) {
-    for (const WorkCase& c : {WorkCase{"chain", chain_used_as_key(20000), true, 0},
-                              WorkCase{"fan-out", fan_out_used(20000), false, 70}}) {
+    for (const WorkCase& c : {WorkCase{"chain", testing::chained_keys(20000), true, 0},
+                              WorkCase{"fan-out", testing::fan_out(20000), false, 70}}) {
         // Quadratic work took minutes here, past the test's time-out; the
         // times themselves are the convert benchmark's.
         const auto parsed = parse_text(c.text);
@@ -171,7 +156,7 @@ TEST(Parser, DefinitionsCostWorkThatGrowsWithTheText) {
             << parsed.messages;
     }
     // Within its share, a text uses its symbols as before.
-    const auto parsed = parse_text(fan_out_used(3));
+    const auto parsed = parse_text(testing::fan_out(3));
     ASSERT_TRUE(parsed.ok) << parsed.messages.substr(0, 300);
     EXPECT_EQ(immediate_commands(parsed.config).size(), 3u);
 }
