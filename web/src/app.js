@@ -22,6 +22,7 @@ import { markSelected, wireTabs } from "./tabs.js";
 import { ask } from "./ask.js";
 import { connect, deviceSupport, faceIds, grantBootloader, grantedDevices, namesBootloader, watchDevices } from "./device.js";
 import { vorlanexHighlighting, vorlanexLanguage } from "./highlight.js";
+import { message_of } from "./messages.js";
 import { UpdateFlow } from "./update.js";
 import { workOffline } from "./install.js";
 import { fillCheatSheet } from "./print.js";
@@ -191,11 +192,11 @@ function quick_fixes(message, line) {
 }
 
 // A line of the tool's standard error as a problem: its weight is in its
-// first word, as in the messages of the check.
+// first word, as in the messages of the check; a refusal's lines without one
+// ("NAME: why") are errors too.
 function problem_of_line(text) {
-  if (text.startsWith("hint: ")) return { line: 0, severity: "info", text };
-  if (/^warning/i.test(text)) return { line: 0, severity: "warning", text };
-  return { line: 0, severity: "error", text };
+  const { severity } = message_of(text);
+  return { line: 0, severity: { info: "error", hint: "info" }[severity] ?? severity, text };
 }
 
 // The problems of an analysis: the check's messages, then what the tool
@@ -521,16 +522,6 @@ class MessageLog {
   }
 }
 
-// A line of the tool: its severity word, which every message begins with,
-// apart from its words.
-const kSeverities = ["error", "warning", "hint"];
-function message_of(line) {
-  const colon = line.indexOf(": ");
-  const head = colon > 0 ? line.slice(0, colon) : "";
-  if (kSeverities.includes(head)) return { severity: head, words: line.slice(colon + 2) };
-  return { severity: "info", words: line };
-}
-
 function show_raw(lines, current) {
   const element = $("device-log");
   element.textContent = [...lines, current].join("\n");
@@ -553,6 +544,8 @@ function show_messages(lines, current) {
     }
     list.append(item);
   }
+  // The tab is short beside the keyboard: what the tool says last stays in sight.
+  list.lastElementChild?.scrollIntoView({ block: "nearest" });
 }
 
 const kDeviceButtons = ["run-now", "store", "identify", "reset", "update"];
@@ -719,6 +712,7 @@ function show_connect_help() {
     list.append(item);
   }
   $("connect-help").hidden = false;
+  $("connect-help").scrollIntoView({ block: "nearest" });
 }
 
 async function connect_controller() {

@@ -5,6 +5,7 @@
 // what failed, where the controller stands, what to run next.
 
 import tables from "vorlanex:tables";
+import { message_of } from "./messages.js";
 
 const kVerifyKey = "vorlanex.update.verify";
 const kConfigurator = tables.usb.configurator;
@@ -68,19 +69,11 @@ function describe(name, size, found) {
   return `${name} · ${human_size(size)} · ${kind}${data}`;
 }
 
-// One line of the tool: its severity word and the rest.
-function split_message(line) {
-  const colon = line.indexOf(": ");
-  const head = colon > 0 ? line.slice(0, colon) : "";
-  if (["error", "warning", "hint"].includes(head)) return { severity: head, words: line.slice(colon + 2) };
-  return { severity: "info", words: line };
-}
-
 function show_lines(list, lines) {
   list.replaceChildren();
   for (const line of lines) {
     const item = document.createElement("li");
-    const { severity, words } = split_message(line);
+    const { severity, words } = message_of(line);
     item.className = severity;
     item.textContent = words;
     list.append(item);
@@ -192,7 +185,7 @@ export class UpdateFlow {
       else if (item.dataset.step === this.current) item.className = "failed";
     }
     const outcome = ok ? ["The new firmware runs."]
-      : lines.filter((line) => /^(error|hint): /.test(line));
+      : lines.filter((line) => ["error", "hint"].includes(message_of(line).severity));
     show_lines($("update-outcome"), outcome);
     $("update-outcome").className = ok ? "update-outcome ok" : "update-outcome bad";
     $("update-save-log").hidden = false;
